@@ -1,0 +1,14 @@
+# Project targets call mirelo_target_defaults() to get the house warnings and the sanitizer flags.
+add_library(mirelo_defaults INTERFACE)
+target_compile_options(mirelo_defaults INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
+  $<$<BOOL:${MIRELO_WERROR}>:-Werror>)
+if(MIRELO_SANITIZE)
+  target_compile_options(mirelo_defaults INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(mirelo_defaults INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(mirelo_target_defaults target)
+  target_link_libraries(${target} PRIVATE mirelo_defaults)
+endfunction()

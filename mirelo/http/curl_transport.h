@@ -1,0 +1,34 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "mirelo/http/client.h"
+
+namespace mirelo::http {
+
+// One attempt of an HTTP exchange through libcurl. Easy handles are pooled so that each keeps its
+// connections alive for the next request.
+class CurlTransport {
+ public:
+  explicit CurlTransport(const ClientOptions& options);
+  ~CurlTransport();
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  struct Attempt {
+    Reply reply;
+    bool retryable = false;  // failed without a reply in a way another attempt may mend
+  };
+  Attempt Perform(const Request& request, const Headers& headers);
+
+ private:
+  void* Acquire();
+  void Release(void* handle);
+
+  ClientOptions options_;
+  std::mutex mutex_;
+  std::vector<void*> idle_;
+};
+
+}  // namespace mirelo::http

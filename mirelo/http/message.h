@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mirelo/errors/error.h"
+
+namespace mirelo::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+using Headers = std::vector<Header>;
+
+// The first header of that name, compared without regard to case; nothing when absent.
+std::optional<std::string> FindHeader(const Headers& headers, std::string_view name);
+
+struct Request {
+  std::string method;
+  std::string path;  // as asked for, e.g. "/auth"
+  std::string url;   // base address followed by the path
+  Headers headers;   // the request's own headers; they win over the client's defaults
+  std::string body;
+  bool repeated = false;  // set on the one repetition after a refused session
+};
+
+struct Response {
+  long statusCode = 0;     // 0 when no HTTP reply arrived
+  std::string status;      // code and reason phrase, e.g. "404 Not Found"; empty without a reply
+  Headers headers;         // of the final reply, after redirects
+  std::string body;
+};
+
+// What a request ended with. The response is absent only when the request could not even be built
+// (for example a malformed address); the error is the transport's failure after every attempt, or a
+// failure of the client's after-response hook.
+struct Reply {
+  std::optional<Response> response;
+  Error error;
+  bool Received() const { return response && response->statusCode != 0; }
+};
+
+// "404 Not Found" for a status code and the reason phrase the server sent (or the standard one).
+std::string StatusText(long code, std::string_view reason);
+
+}  // namespace mirelo::http

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <any>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace mirelo::mirelocache {
+
+// The process-wide store of router replies. Entries never expire; each lives until it is overwritten.
+// Single reads and writes are safe from any thread.
+class Cache {
+ public:
+  void Set(const std::string& key, std::any value);
+  std::optional<std::any> Get(const std::string& key) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::any> entries_;
+};
+
+Cache& Instance();
+
+// A cached value together with the identity of the router settings it was fetched under.
+template <typename T>
+struct OwnedEntry {
+  std::string owner;
+  T value;
+};
+
+// Reads an entry of the given type; nothing when the key is absent.
+template <typename T>
+std::optional<T> GetTyped(const std::string& key) {
+  std::optional<std::any> entry = Instance().Get(key);
+  if (!entry) return std::nullopt;
+  if (const T* value = std::any_cast<T>(&*entry)) return *value;
+  return std::nullopt;
+}
+
+}  // namespace mirelo::mirelocache

@@ -1,0 +1,62 @@
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <span>
+
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+#include "mirelo/mirelorestapimodels/json_reading.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+using mirelorestapimodels::ParseRequest;
+using mirelorestapimodels::ParseResponse;
+
+constexpr std::size_t kChunkSize = 50;
+
+// Judges one chunk's reply: its status, its body, and every refused command in it.
+Error CollectChunkReply(const http::Response& response, std::vector<ParseResponse>& results) {
+  Error errors;
+  if (response.statusCode != 200) {
+    errors = Append(errors, Error::Format("wrong status code in response from api: {}", response.status));
+  }
+  auto parsed = mirelorestapimodels::DecodeJson<std::vector<ParseResponse>>(response.body);
+  errors = Append(errors, parsed.error);
+  if (!parsed.value.empty()) parsed.value.front().Parse.DynamicData = response.body;
+  for (const ParseResponse& element : parsed.value) {
+    for (const auto& status : element.Parse.Status) {
+      if (status.Status != "error") continue;
+      errors = Append(errors, Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident,
+                                            status.Message));
+    }
+  }
+  std::move(parsed.value.begin(), parsed.value.end(), std::back_inserter(results));
+  return errors;
+}
+
+}  // namespace
+
+Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::vector<ParseRequest>& commands) const {
+  Result<std::vector<ParseResponse>> result;
+  for (std::size_t start = 0; start < commands.size(); start += kChunkSize) {
+    const auto chunk = std::span(commands).subspan(start, std::min(kChunkSize, commands.size() - start));
+    Result<http::Client*> client = GetApiClient();
+    if (client.error) return {std::move(result.value), Append(result.error, client.error)};
+
+    const nlohmann::json body(std::vector<ParseRequest>(chunk.begin(), chunk.end()));
+    const http::Reply reply = client.value->PostJson("/rci/", body.dump());
+    if (reply.response) result.error = Append(result.error, CollectChunkReply(*reply.response, result.value));
+    result.error = Append(result.error, reply.error);
+  }
+  return result;
+}
+
+std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<ParseRequest> commands) const {
+  const auto save = std::find_if(commands.begin(), commands.end(),
+                                 [](const ParseRequest& command) { return command.Parse == kSaveConfigCommand; });
+  if (save != commands.end()) commands.erase(save);
+  commands.push_back({kSaveConfigCommand});
+  return commands;
+}
+
+}  // namespace mirelo::mirelorestapi

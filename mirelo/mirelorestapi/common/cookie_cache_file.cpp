@@ -1,0 +1,146 @@
+#include "mirelo/mirelorestapi/common/cookie_cache_file.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+
+#include "mirelo/config/router_settings.h"
+#include "mirelo/crypto/digest.h"
+#include "mirelo/mirelorestapimodels/json_reading.h"
+#include "mirelo/platform/files.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+namespace fs = std::filesystem;
+using mirelorestapimodels::ReadMember;
+using mirelorestapimodels::RequireObject;
+
+constexpr mode_t kDirectoryMode = 0700;
+constexpr mode_t kFileMode = 0600;
+constexpr auto kMaxAge = std::chrono::hours(168);
+
+std::atomic<bool> cleanUpDone{false};
+
+Result<std::string> BaseDirectory() {
+  const std::string& dataDir = config::Settings().DataDir;
+  if (dataDir.empty()) return platform::HomeDirectory();
+  std::string cleaned = fs::path(dataDir).lexically_normal().string();
+  if (cleaned.size() > 1 && cleaned.ends_with('/')) cleaned.pop_back();
+  return {cleaned.empty() ? "." : cleaned, {}};
+}
+
+std::string CacheFileName() {
+  const config::RouterSettings& settings = config::Settings();
+  return crypto::Md5Hex(settings.URL + "-" + settings.Login + "-" + settings.Password) + ".json";
+}
+
+Result<keeneticCacheFile> DecodeCacheFile(const std::string& content) {
+  Result<keeneticCacheFile> result;
+  try {
+    const auto json = nlohmann::json::parse(content);
+    RequireObject(json);
+    if (const auto cookie = json.find("cookie"); cookie != json.end() && !cookie->is_null()) {
+      RequireObject(*cookie);
+      ReadMember(*cookie, "value", result.value.Cookie.Value);
+      ReadMember(*cookie, "update_time", result.value.Cookie.UpdateTime);
+    }
+  } catch (const nlohmann::json::exception& failure) {
+    result.error = Error::New(failure.what());
+  }
+  return result;
+}
+
+Error CleanUpOnce(const std::string& directory) {
+  if (cleanUpDone.load()) return {};
+  Error error = RemoveStaleCacheFiles(directory, std::chrono::system_clock::now());
+  if (!error) cleanUpDone.store(true);
+  return error;
+}
+
+}  // namespace
+
+Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now) {
+  std::error_code failure;
+  fs::recursive_directory_iterator entries(directory, failure);
+  for (; !failure && entries != fs::recursive_directory_iterator(); entries.increment(failure)) {
+    const fs::directory_entry& entry = *entries;
+    if (entry.is_directory(failure) || failure) continue;
+    const auto modified = entry.last_write_time(failure);
+    if (failure) break;
+    const auto modifiedAt = std::chrono::file_clock::to_sys(modified);
+    if (now - modifiedAt >= kMaxAge && !fs::remove(entry.path(), failure)) break;
+  }
+  if (failure) return Error::Format("clean up {}: {}", directory, failure.message());
+  return {};
+}
+
+std::string FormatRfc3339Local(std::chrono::system_clock::time_point time) {
+  const auto sinceEpoch = time.time_since_epoch();
+  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+  const auto nanoseconds =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - std::chrono::seconds(seconds)).count();
+  std::tm local{};
+  localtime_r(&seconds, &local);
+
+  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,
+                                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  if (nanoseconds > 0) {
+    std::string fraction = fmt::format("{:09}", nanoseconds);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    text += "." + fraction;
+  }
+  const long offset = local.tm_gmtoff;
+  if (offset == 0) return text + "Z";
+  const long magnitude = offset < 0 ? -offset : offset;
+  return text + fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
+}
+
+std::string EncodeCacheFile(const keeneticCacheFile& file) {
+  nlohmann::ordered_json cookie;
+  cookie["value"] = file.Cookie.Value;
+  cookie["update_time"] = file.Cookie.UpdateTime;
+  nlohmann::ordered_json json;
+  json["cookie"] = std::move(cookie);
+  return json.dump(2);
+}
+
+Error keeneticCacheFile::Save() const {
+  return platform::WriteFileAtomically(path, EncodeCacheFile(*this), kFileMode);
+}
+
+Result<keeneticCacheFile> getKeeneticCacheFile() {
+  Result<std::string> base = BaseDirectory();
+  if (base.error) return {{}, base.error};
+  const std::string directory = base.value + "/.mirelo";
+  if (Error error = platform::MakeDirectories(directory, kDirectoryMode)) return {{}, error};
+  if (Error error = CleanUpOnce(directory)) return {{}, error};
+
+  const std::string path = directory + "/" + CacheFileName();
+  if (Error error = platform::CreateFileIfMissing(path, "{}", kFileMode).error) return {{}, error};
+  Result<std::string> content = platform::ReadWholeFile(path);
+  if (content.error) return {{}, content.error};
+
+  Result<keeneticCacheFile> file = DecodeCacheFile(content.value);
+  file.value.path = path;
+  return file;
+}
+
+Result<std::string> getAuthCookie() {
+  Result<keeneticCacheFile> file = getKeeneticCacheFile();
+  if (file.error) return {{}, file.error};
+  return {file.value.Cookie.Value, {}};
+}
+
+Error writeAuthCookie(const std::string& cookie) {
+  Result<keeneticCacheFile> file = getKeeneticCacheFile();
+  if (file.error) return file.error;
+  file.value.Cookie.Value = cookie;
+  file.value.Cookie.UpdateTime = FormatRfc3339Local(std::chrono::system_clock::now());
+  return file.value.Save();
+}
+
+}  // namespace mirelo::mirelorestapi
