@@ -7,24 +7,13 @@
 #include "mirelo/mirelolog/console.h"
 
 namespace mirelo::mirelolog {
-namespace {
-
-bool EnvironmentIs(const char* name, std::string_view value) {
-  const char* current = std::getenv(name);
-  return current != nullptr && value == current;
+bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal) {
+  const bool noColorSet = noColor != nullptr && *noColor != '\0';
+  const bool dumbTerminal = term != nullptr && std::string_view(term) == "dumb";
+  return !noColorSet && !dumbTerminal && outputIsTerminal;
 }
 
-bool EnvironmentNonEmpty(const char* name) {
-  const char* current = std::getenv(name);
-  return current != nullptr && *current != '\0';
-}
-
-}  // namespace
-
-bool ColorEnabled() {
-  if (EnvironmentNonEmpty("NO_COLOR") || EnvironmentIs("TERM", "dumb")) return false;
-  return StdoutIsTerminal();
-}
+bool ColorEnabled() { return ColorRule(std::getenv("NO_COLOR"), std::getenv("TERM"), StdoutIsTerminal()); }
 
 std::string Colorize(std::string_view text, int code) {
   if (!ColorEnabled()) return std::string(text);

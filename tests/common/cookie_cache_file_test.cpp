@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "mirelo/config/router_settings.h"
+#include "mirelo/crypto/digest.h"
+#include "mirelo/mirelorestapi/common/cookie_cache_file.h"
+#include "mirelo/platform/files.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace mirelo::mirelorestapi;
+using mirelo::testing::ScopedHome;
+using mirelo::testing::TempDirectory;
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class CookieCacheFile : public ::testing::Test {
+ protected:
+  void SetUp() override { mirelo::config::Settings() = {"http://127.0.0.1:1", "admin", "", "", false}; }
+  void TearDown() override { mirelo::config::Settings() = {}; }
+  ScopedHome home_;
+};
+
+TEST(CookieFileFormat, ExactBytes) {
+  keeneticCacheFile file;
+  file.Cookie = {"ABCDEFGHIJKLM=NOPQRSTUVWXYZABCD", "2026-12-15T09:30:00.5+03:00"};
+  EXPECT_EQ(EncodeCacheFile(file),
+            "{\n  \"cookie\": {\n    \"value\": \"ABCDEFGHIJKLM=NOPQRSTUVWXYZABCD\",\n"
+            "    \"update_time\": \"2026-12-15T09:30:00.5+03:00\"\n  }\n}");
+}
+
+TEST(CookieFileFormat, Rfc3339LocalTime) {
+  const std::regex rfc3339(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{0,8}[1-9])?(Z|[+-]\d\d:\d\d))");
+  const auto now = std::chrono::system_clock::now();
+  EXPECT_TRUE(std::regex_match(FormatRfc3339Local(now), rfc3339)) << FormatRfc3339Local(now);
+  const auto whole = std::chrono::floor<std::chrono::seconds>(now);
+  EXPECT_EQ(FormatRfc3339Local(whole).find('.'), std::string::npos);
+  EXPECT_NE(FormatRfc3339Local(whole + 250ms).find(".25"), std::string::npos);
+}
+
+TEST_F(CookieCacheFile, CreatedAsEmptyObjectWithOwnerOnlyPermissions) {
+  const auto file = getKeeneticCacheFile();
+  ASSERT_FALSE(file.error) << file.error.Text();
+  const std::string expectedName = mirelo::crypto::Md5Hex("http://127.0.0.1:1-admin-") + ".json";
+  EXPECT_EQ(file.value.path, home_.CacheDirectory() + "/" + expectedName);
+  EXPECT_EQ(mirelo::platform::ReadWholeFile(file.value.path).value, "{}");
+  EXPECT_EQ(file.value.Cookie.Value, "");
+  EXPECT_EQ(PermissionsOf(home_.CacheDirectory()), 0700U);
+  EXPECT_EQ(PermissionsOf(file.value.path), 0600U);
+}
+
+TEST_F(CookieCacheFile, WrittenCookieIsReadBackAndPasswordChangesTheFile) {
+  ASSERT_FALSE(writeAuthCookie("NAME=VALUE"));
+  EXPECT_EQ(getAuthCookie().value, "NAME=VALUE");
+  const std::string firstPath = getKeeneticCacheFile().value.path;
+  EXPECT_EQ(PermissionsOf(firstPath), 0600U);
+
+  mirelo::config::Settings().Password = "other";
+  EXPECT_EQ(getAuthCookie().value, "");
+  EXPECT_NE(getKeeneticCacheFile().value.path, firstPath);
+}
+
+TEST_F(CookieCacheFile, FileThatIsNotJsonIsReportedAndLeftAlone) {
+  const std::string path = getKeeneticCacheFile().value.path;
+  TempDirectory scratch;
+  fs::copy_file(scratch.WriteFile("bad", "not json"), path, fs::copy_options::overwrite_existing);
+
+  const auto cookie = getAuthCookie();
+  EXPECT_TRUE(cookie.error);
+  EXPECT_NE(cookie.error.Text().find("parse error"), std::string::npos) << cookie.error.Text();
+  EXPECT_TRUE(writeAuthCookie("X=Y"));
+  EXPECT_EQ(mirelo::platform::ReadWholeFile(path).value, "not json");
+}
+
+TEST_F(CookieCacheFile, HomeWhereNoDirectoryCanBeMadeIsAnError) {
+  // A home that is a plain file: nothing can be created below it, whoever runs the test.
+  const std::string blocked = home_.Path() + "/not-a-directory";
+  TempDirectory scratch;
+  fs::copy_file(scratch.WriteFile("f", "x"), blocked);
+  ::setenv("HOME", blocked.c_str(), 1);
+  const auto file = getKeeneticCacheFile();
+  ::setenv("HOME", home_.Path().c_str(), 1);
+  ASSERT_TRUE(file.error);
+  EXPECT_NE(file.error.Text().find("not-a-directory"), std::string::npos) << file.error.Text();
+}
+
+TEST(CookieCacheCleanUp, RemovesFilesSevenDaysOldAndKeepsDirectories) {
+  TempDirectory cache;
+  const auto now = std::chrono::system_clock::now();
+  auto age = [&](const std::string& path, std::chrono::hours hours) {
+    const auto stamp = std::chrono::file_clock::from_sys(now - hours);
+    fs::last_write_time(path, stamp);
+  };
+  const std::string fresh = cache.WriteFile("fresh.json", "{}");
+  const std::string stale = cache.WriteFile("stale.json", "{}");
+  const std::string nestedStale = cache.WriteFile("sub/old.json", "{}");
+  const std::string nestedFresh = cache.WriteFile("sub/new.json", "{}");
+  age(fresh, 167h);
+  age(stale, 168h);
+  age(nestedStale, 200h);
+  age(nestedFresh, 1h);
+  age(cache.Path() + "/sub", 1000h);
+
+  ASSERT_FALSE(RemoveStaleCacheFiles(cache.Path(), now));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(nestedStale));
+  EXPECT_TRUE(fs::exists(nestedFresh));
+  EXPECT_TRUE(fs::is_directory(cache.Path() + "/sub"));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "tests/support/router_fixture.h"
+
+#include "mirelo/config/router_settings.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+
+namespace mirelo::testing {
+
+namespace {
+
+router_sim::Options SimulatorOptions() {
+  router_sim::Options options;
+  options.login = kTestLogin;
+  options.password = kTestPassword;
+  return options;
+}
+
+}  // namespace
+
+router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status, const std::string& body,
+                             int count) {
+  router_sim::Fault fault;
+  fault.method = method;
+  fault.path_prefix = path;
+  fault.count = count;
+  fault.status = status;
+  fault.body = body;
+  return fault;
+}
+
+router_sim::Fault DropFault(const std::string& method, const std::string& path, int count) {
+  router_sim::Fault fault;
+  fault.method = method;
+  fault.path_prefix = path;
+  fault.count = count;
+  fault.close_connection = true;
+  return fault;
+}
+
+RouterFixture::RouterFixture() : sim_(SimulatorOptions()) {
+  if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
+  UseCredentials(kTestLogin, kTestPassword);
+}
+
+RouterFixture::~RouterFixture() {
+  sim_.Stop();
+  config::Settings() = {};
+}
+
+void RouterFixture::UseCredentials(const std::string& login, const std::string& password) {
+  config::RouterSettings& settings = config::Settings();
+  settings.URL = sim_.BaseUrl();
+  settings.Login = login;
+  settings.Password = password;
+}
+
+void RouterFixture::SignIn() {
+  CaptureStdout([] {
+    const Error error = mirelorestapi::KeeneticCommon().Auth();
+    ASSERT_FALSE(error) << error.Text();
+  });
+  sim_.ClearRequests();
+}
+
+std::string RouterFixture::CaptureStdout(const std::function<void()>& write) {
+  ::testing::internal::CaptureStdout();
+  write();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::vector<router_sim::RecordedRequest> RouterFixture::RequestsTo(const std::string& method,
+                                                                   const std::string& path) const {
+  std::vector<router_sim::RecordedRequest> matching;
+  for (const auto& request : sim_.Requests()) {
+    if (request.method == method && request.path == path) matching.push_back(request);
+  }
+  return matching;
+}
+
+}  // namespace mirelo::testing
