@@ -1,0 +1,139 @@
+// "interface ID …" commands: up/down, global IP, WireGuard ASC values, description, address.
+
+#include <algorithm>
+
+#include "tools/router-sim/batch_commands.h"
+#include "tools/router-sim/command_line.h"
+#include "tools/router-sim/ipv4.h"
+#include "tools/router-sim/status.h"
+
+namespace router_sim {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string Quoted(const std::string& id) {
+  return "\"" + id + "\"";
+}
+
+json Up(StateData& state, InterfaceEntry& entry, const CommandContext& context) {
+  Interface& c = entry.config;
+  if (!c.up) {
+    c.up = true;
+    c.connected = false;
+    auto delay = state.ConnectDelayFor(c.id);
+    if (delay) {
+      entry.connect_at = context.now + *delay;
+    } else {
+      entry.connect_at.reset();
+    }
+    state.Settle(context.now);
+  }
+  return json::array(
+      {status::Message("72155286", "Network::Interface::Base", Quoted(c.id) + ": interface is up.")});
+}
+
+json Down(InterfaceEntry& entry) {
+  Interface& c = entry.config;
+  c.up = false;
+  c.connected = false;
+  entry.connect_at.reset();
+  return json::array(
+      {status::Message("72155287", "Network::Interface::Base", Quoted(c.id) + ": interface is down.")});
+}
+
+json GlobalOn(StateData& state, InterfaceEntry& entry) {
+  Interface& c = entry.config;
+  if (!c.global) {
+    c.global = true;
+    c.global_order =
+        static_cast<int>(std::count_if(state.running.begin(), state.running.end(), [&](const auto& e) {
+          return e.config.global && e.config.id != c.id;
+        }));
+  }
+  return json::array({status::Message("72746280", "Network::Interface::L3Base",
+                                      Quoted(c.id) + ": order is " + std::to_string(c.global_order) + ".")});
+}
+
+json GlobalOff(InterfaceEntry& entry) {
+  Interface& c = entry.config;
+  c.global = false;
+  c.global_order = 0;
+  return json::array({status::Message("72746280", "Network::Interface::L3Base",
+                                      Quoted(c.id) + ": global priority cleared.")});
+}
+
+// Digits, or a range of digits ("111111111-222222222") as newer firmware allows for H1–H4.
+bool IsAscValue(const std::string& value) {
+  if (value.empty() || value.size() > 32) return false;
+  size_t dash = value.find('-');
+  auto digits = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos) return digits(value);
+  return digits(value.substr(0, dash)) && digits(value.substr(dash + 1));
+}
+
+json SetAsc(InterfaceEntry& entry, const Words& values) {
+  Interface& c = entry.config;
+  if (!c.wireguard) return json::array({status::NoSuchCommand("wireguard")});
+  if (values.size() != 9 || !std::all_of(values.begin(), values.end(), IsAscValue)) {
+    return json::array({status::ArgumentParseError()});
+  }
+  c.wireguard->asc = router_sim::Asc{values[0], values[1], values[2], values[3], values[4],
+                                     values[5], values[6], values[7], values[8]};
+  return json::array(
+      {status::Message("75507479", "Wireguard::Interface", Quoted(c.id) + ": set ASC parameters.")});
+}
+
+json Address(InterfaceEntry& entry, const Words& args) {
+  auto address = args.size() == 2 ? ParseIpv4(args[0]) : std::nullopt;
+  auto mask = args.size() == 2 ? ParseIpv4(args[1]) : std::nullopt;
+  if (!address || !mask || !MaskPrefix(*mask)) return json::array({status::ArgumentParseError()});
+  entry.config.address = args[0];
+  entry.config.mask = args[1];
+  return json::array({status::Message("72746276", "Network::Interface::L3Base",
+                                      Quoted(entry.config.id) + ": IP address is " + args[0] + "/" +
+                                          std::to_string(*MaskPrefix(*mask)) + ".")});
+}
+
+bool Is(const Words& words, size_t from, std::initializer_list<const char*> expected) {
+  if (words.size() != from + expected.size()) return false;
+  size_t i = from;
+  for (const char* word : expected) {
+    if (words[i++] != word) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+json InterfaceCommand(StateData& state, const Words& words, const CommandContext& context) {
+  if (words.size() < 3) return json::array({status::ArgumentParseError()});
+  InterfaceEntry* entry = state.FindRunning(words[1]);
+  if (entry == nullptr) return json::array({status::UnknownInterface(words[1])});
+  if (Is(words, 2, {"up"})) return Up(state, *entry, context);
+  if (Is(words, 2, {"down"})) return Down(*entry);
+  if (Is(words, 2, {"ip", "global", "auto"})) return GlobalOn(state, *entry);
+  if (words.size() == 5 && words[2] == "ip" && words[3] == "global") {
+    if (words[4].find_first_not_of("0123456789") != std::string::npos || words[4].size() > 5) {
+      return json::array({status::ArgumentParseError()});
+    }
+    return GlobalOn(state, *entry);
+  }
+  if (Is(words, 2, {"no", "ip", "global"})) return GlobalOff(*entry);
+  if (words.size() >= 4 && words[2] == "wireguard" && words[3] == "asc") {
+    return SetAsc(*entry, Words(words.begin() + 4, words.end()));
+  }
+  if (words[2] == "description") {
+    entry->config.description = JoinWords(words, 3);
+    return json::array({status::Message("72155300", "Network::Interface::Base",
+                                        Quoted(entry->config.id) + ": description saved.")});
+  }
+  if (words.size() >= 4 && words[2] == "ip" && words[3] == "address") {
+    return Address(*entry, Words(words.begin() + 4, words.end()));
+  }
+  return json::array({status::NoSuchCommand(words[2])});
+}
+
+}  // namespace router_sim

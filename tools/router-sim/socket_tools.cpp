@@ -1,0 +1,77 @@
+#include "tools/router-sim/socket_tools.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace router_sim {
+namespace {
+
+int PortOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+std::vector<int> OpenDescriptors() {
+  std::vector<int> out;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return out;
+  while (dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '\0') out.push_back(static_cast<int>(fd));
+  }
+  closedir(dir);
+  return out;
+}
+
+// Calls `visit(fd, peer_port)` for each connected TCP socket of this process whose local port matches.
+void ForEachConnection(int local_port, const std::function<bool(int, int)>& visit) {
+  for (int fd : OpenDescriptors()) {
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t local_size = sizeof(local);
+    socklen_t peer_size = sizeof(peer);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0) continue;
+    if (PortOf(local) != local_port) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) continue;
+    if (!visit(fd, PortOf(peer))) return;
+  }
+}
+
+}  // namespace
+
+bool ShutdownConnection(int local_port, int remote_port) {
+  bool found = false;
+  ForEachConnection(local_port, [&](int fd, int peer_port) {
+    if (peer_port != remote_port) return true;
+    shutdown(fd, SHUT_RDWR);
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+void ShutdownAllConnections(int local_port) {
+  ForEachConnection(local_port, [](int fd, int) {
+    shutdown(fd, SHUT_RDWR);
+    return true;
+  });
+}
+
+void BlockSigpipeInThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+}  // namespace router_sim

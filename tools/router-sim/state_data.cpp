@@ -1,0 +1,111 @@
+#include "tools/router-sim/state_data.h"
+
+#include <algorithm>
+
+namespace router_sim {
+
+InterfaceEntry* StateData::FindRunning(const std::string& id) {
+  auto it = std::find_if(running.begin(), running.end(), [&](const auto& e) { return e.config.id == id; });
+  return it == running.end() ? nullptr : &*it;
+}
+
+const InterfaceEntry* StateData::FindRunning(const std::string& id) const {
+  auto it = std::find_if(running.begin(), running.end(), [&](const auto& e) { return e.config.id == id; });
+  return it == running.end() ? nullptr : &*it;
+}
+
+const Interface* StateData::FindSaved(const std::string& id) const {
+  auto it = std::find_if(saved.begin(), saved.end(), [&](const auto& i) { return i.id == id; });
+  return it == saved.end() ? nullptr : &*it;
+}
+
+InterfaceEntry& StateData::PutRunning(const Interface& config) {
+  InterfaceEntry* existing = FindRunning(config.id);
+  if (existing == nullptr) {
+    running.push_back(InterfaceEntry{config, next_index++, std::nullopt, Clock::now()});
+    return running.back();
+  }
+  existing->config = config;
+  existing->connect_at.reset();
+  return *existing;
+}
+
+void StateData::PutSaved(const Interface& config) {
+  auto it = std::find_if(saved.begin(), saved.end(), [&](const auto& i) { return i.id == config.id; });
+  if (it == saved.end()) {
+    saved.push_back(config);
+  } else {
+    *it = config;
+  }
+}
+
+void StateData::Settle(Clock::time_point now) {
+  for (auto& entry : running) {
+    if (entry.connect_at && now >= *entry.connect_at && entry.config.up) {
+      entry.config.connected = true;
+      entry.connect_at.reset();
+      entry.up_since = now;
+    }
+  }
+}
+
+std::optional<std::chrono::milliseconds> StateData::ConnectDelayFor(const std::string& id) const {
+  auto it = connect_delay_by_id.find(id);
+  return it == connect_delay_by_id.end() ? connect_delay : it->second;
+}
+
+nlohmann::ordered_json DefaultVersion() {
+  return {
+      {"release", "4.01.C.7.0-0"},
+      {"sandbox", "stable"},
+      {"title", "4.1.7"},
+      {"arch", "mips"},
+      {"ndm", {{"exact", "0-5a4d6ee"}, {"cdate", "11 Jul 2024"}}},
+      {"bsp", {{"exact", "0-2c9d7d1"}, {"cdate", "11 Jul 2024"}}},
+      {"ndw",
+       {{"version", "4.3.6.4"},
+        {"features", "wifi_button,flexible_menu,emulate_firmware_progress"},
+        {"components", "ddns,dot,doh,ipsec,l2tp,pptp,sstp,wireguard,opkg"}}},
+      {"ndw4", {{"version", "4.3.6.4"}}},
+      {"manufacturer", "Keenetic Ltd."},
+      {"vendor", "Keenetic"},
+      {"series", "KN"},
+      {"model", "Keenetic Ultra"},
+      {"hw_version", "10188000"},
+      {"hw_type", "router"},
+      {"hw_id", "KN-1811"},
+      {"device", "Ultra"},
+      {"region", "EU"},
+      {"description", "Keenetic Ultra (KN-1811)"},
+      {"prompt", "Keenetic Ultra"},
+  };
+}
+
+namespace {
+
+Interface Wired(const char* id, const char* type, const char* description, const char* address) {
+  Interface out;
+  out.id = id;
+  out.type = type;
+  out.description = description;
+  out.address = address;
+  out.mask = *address == '\0' ? "" : "255.255.255.0";
+  return out;
+}
+
+}  // namespace
+
+std::vector<Interface> DefaultInterfaces() {
+  Interface isp = Wired("GigabitEthernet1", "GigabitEthernet", "Internet", "198.51.100.23");
+  isp.global = true;
+  isp.defaultgw = true;
+  isp.gateway = "198.51.100.1";
+  Interface home = Wired("Bridge0", "Bridge", "Home", "192.168.1.1");
+  home.security_level = "private";
+  Interface port = Wired("GigabitEthernet0/0", "Port", "", "");
+  port.name = "0";  // switch ports are listed under their number
+  port.security_level = "";
+  return {isp, home, port};
+}
+
+}  // namespace router_sim

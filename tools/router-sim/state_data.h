@@ -1,0 +1,58 @@
+#pragma once
+// The router's state as plain data. RouterState guards it with one mutex; the command, import and JSON
+// code works on it while that mutex is held.
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/router-sim/types.h"
+
+namespace router_sim {
+
+using Clock = std::chrono::steady_clock;
+
+struct InterfaceEntry {
+  Interface config;  // running configuration; config.connected is the simulated link
+  int index = 0;     // the "index" member of /rci/show/interface
+  std::optional<Clock::time_point> connect_at;  // set by "interface X up" while the link comes up
+  Clock::time_point up_since = Clock::now();
+};
+
+struct StateData {
+  std::string mode_active = "router";
+  std::string mode_selected = "router";
+  nlohmann::ordered_json version;
+  std::vector<InterfaceEntry> running;
+  std::vector<Interface> saved;
+  std::vector<UserRoute> routes;
+  std::vector<UserRoute> saved_routes;
+  int save_count = 0;
+  int next_index = 0;
+  // Delay between "interface X up" and the link being connected; nullopt = never connects.
+  std::optional<std::chrono::milliseconds> connect_delay = std::chrono::milliseconds(0);
+  std::map<std::string, std::optional<std::chrono::milliseconds>> connect_delay_by_id;
+  std::vector<std::string> commands;  // every batch command received, in order
+  // Firmware quirks seen in the field, off unless a test asks for them.
+  bool asc_as_numbers = false;
+  bool single_route_as_object = false;
+
+  InterfaceEntry* FindRunning(const std::string& id);
+  const InterfaceEntry* FindRunning(const std::string& id) const;
+  const Interface* FindSaved(const std::string& id) const;
+  // Adds or replaces an interface in the running configuration only.
+  InterfaceEntry& PutRunning(const Interface& config);
+  // Adds or replaces it in the saved configuration only.
+  void PutSaved(const Interface& config);
+  // Links whose connect delay has passed become connected.
+  void Settle(Clock::time_point now);
+  std::optional<std::chrono::milliseconds> ConnectDelayFor(const std::string& id) const;
+};
+
+nlohmann::ordered_json DefaultVersion();
+std::vector<Interface> DefaultInterfaces();
+
+}  // namespace router_sim
