@@ -51,14 +51,22 @@ const Error* Error::Cause() const { return state_ ? state_->cause.get() : nullpt
 const std::vector<Error>& Error::Members() const { return state_ ? state_->members : NoMembers(); }
 
 Error Append(const Error& accumulated, const Error& next) {
-  if (!next) return accumulated;
-  if (!accumulated) return next;
-  std::vector<Error> members = accumulated.IsCombined() ? accumulated.Members() : std::vector<Error>{accumulated};
-  if (next.IsCombined()) {
-    members.insert(members.end(), next.Members().begin(), next.Members().end());
-  } else {
-    members.push_back(next);
+  const Error pair[] = {accumulated, next};
+  return Combine(pair);
+}
+
+Error Combine(std::span<const Error> errors) {
+  std::vector<Error> members;
+  for (const Error& error : errors) {
+    if (!error) continue;
+    if (error.IsCombined()) {
+      members.insert(members.end(), error.Members().begin(), error.Members().end());
+    } else {
+      members.push_back(error);
+    }
   }
+  if (members.empty()) return {};
+  if (members.size() == 1) return members.front();
   Error combined;
   auto text = JoinTexts(members);
   combined.state_ = std::make_shared<const Error::State>(Error::State{std::move(text), nullptr, std::move(members)});

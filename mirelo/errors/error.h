@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ class Error {
   bool IsCombined() const { return !Members().empty(); }
 
   friend Error Append(const Error& accumulated, const Error& next);
+  friend Error Combine(std::span<const Error> errors);
 
  private:
   struct State;
@@ -39,6 +41,9 @@ class Error {
 // The multi-error rule: adding nothing changes nothing, one error to none gives that error, and
 // adding to a combined error extends its list (combined errors never nest).
 Error Append(const Error& accumulated, const Error& next);
+
+// Combines many errors at once, in order, by the same rule as repeated Append (in linear time).
+Error Combine(std::span<const Error> errors);
 
 // A result together with its error, for functions that return both.
 template <typename T>

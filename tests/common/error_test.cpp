@@ -39,6 +39,9 @@ TEST(Error, AppendFollowsTheMultiErrorRule) {
   const Error flat = Append(combined, Append(a, b));
   EXPECT_EQ(flat.Members().size(), 5U);
   EXPECT_EQ(flat.Text(), "a; b; c; a; b");
+  const Error many[] = {Error(), a, combined, Error(), c};
+  EXPECT_EQ(mirelo::Combine(many).Text(), "a; a; b; c; c");
+  EXPECT_FALSE(mirelo::Combine(std::span<const Error>(many, 2)).IsCombined());
 }
 
 }  // namespace

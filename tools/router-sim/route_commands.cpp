@@ -53,14 +53,26 @@ std::string Destination(const RouteTarget& target) {
   return FormatIpv4(target.network) + "/" + std::to_string(target.prefix);
 }
 
-bool Matches(const UserRoute& route, const RouteTarget& target) {
-  if (!target.interface.empty() && route.interface != target.interface) return false;
-  if (target.host) return !route.host.empty() && ParseIpv4(route.host) == target.network;
-  if (!route.host.empty()) return false;
-  auto network = ParseIpv4(route.network);
-  auto mask = ParseIpv4(route.mask);
-  return network && mask && (*network & *mask) == target.network && MaskPrefix(*mask) == target.prefix;
-}
+// Stored routes are kept in canonical form (masked network, dotted mask), so a route is found by
+// comparing texts: cheap enough for batches of thousands of routes.
+class RouteMatcher {
+ public:
+  explicit RouteMatcher(const RouteTarget& target)
+      : target_(target),
+        address_(FormatIpv4(target.network)),
+        mask_(target.host ? std::string() : FormatIpv4(PrefixMask(target.prefix))) {}
+
+  bool operator()(const UserRoute& route) const {
+    if (!target_.interface.empty() && route.interface != target_.interface) return false;
+    if (target_.host) return route.host == address_;
+    return route.host.empty() && route.network == address_ && route.mask == mask_;
+  }
+
+ private:
+  const RouteTarget& target_;
+  std::string address_;
+  std::string mask_;
+};
 
 bool TakeAuto(Words& args) {
   if (!args.empty() && args.back() == "auto") {
@@ -88,8 +100,7 @@ json AddRouteCommand(StateData& state, const Words& raw_args) {
     return json::array(
         {status::Error("5046299", "Network::RoutingTable", "no such interface: " + target.interface + ".")});
   }
-  auto existing = std::find_if(state.routes.begin(), state.routes.end(),
-                               [&](const UserRoute& route) { return Matches(route, target); });
+  auto existing = std::find_if(state.routes.begin(), state.routes.end(), RouteMatcher(target));
   if (existing != state.routes.end()) {
     existing->auto_flag = auto_flag;
     return json::array({RouteMessage("5046277", "Renewed", target, target.interface)});
@@ -118,8 +129,9 @@ json DeleteRouteCommand(StateData& state, const Words& raw_args, const CommandCo
         {status::Error("5046299", "Network::RoutingTable", "no such interface: " + target.interface + ".")});
   }
   json out = json::array();
+  const RouteMatcher matches(target);
   for (auto it = state.routes.begin(); it != state.routes.end();) {
-    if (!Matches(*it, target)) {
+    if (!matches(*it)) {
       ++it;
       continue;
     }
