@@ -1,0 +1,133 @@
+// Ten thousand new routes from a route-list file, end to end against the in-process router simulator
+// over loopback: reading the routing table, planning, and 201 batch requests of at most 50 commands.
+// The baseline is the bare transport of the same 10,001 commands in the same run, so the ratio shows
+// what reading and checking the list adds to sending it.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "mirelo/config/router_settings.h"
+#include "mirelo/mirelocache/ip_route_cache.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+#include "mirelo/mirelorestapi/ip/keenetic_ip.h"
+#include "tools/router-sim/router_sim.h"
+
+namespace {
+
+using namespace mirelo;
+
+constexpr int kRoutes = 10'000;
+constexpr const char* kTunnel = "Wireguard0";
+constexpr const char* kPassword = "bench password";
+
+std::string RouteLine(int route) {
+  return "route ADD 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) +
+         ".0 MASK 255.255.255.0 0.0.0.0\r\n";
+}
+
+// Runs the function with the standard output stream sent to /dev/null, so the program's console
+// lines do not mix with the report.
+void Silently(const std::function<void()>& run) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY);
+  dup2(devNull, STDOUT_FILENO);
+  close(devNull);
+  run();
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+}
+
+// A signed-in simulator with one tunnel, HOME in a temporary directory for the cookie file, and the
+// route-list file of the run.
+class BenchRouter {
+ public:
+  BenchRouter() : home_(MakeTemporaryDirectory()), sim_(Options()) {
+    setenv("HOME", home_.c_str(), 1);
+    if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
+    config::Settings() = {sim_.BaseUrl(), "admin", kPassword, "", false};
+    std::ofstream file(RouteFile(), std::ios::binary);
+    for (int route = 0; route < kRoutes; ++route) file << RouteLine(route);
+  }
+  ~BenchRouter() {
+    sim_.Stop();
+    std::filesystem::remove_all(home_);
+  }
+
+  // A router with no user routes, signed in, and no routing table stored.
+  void Fresh() {
+    sim_.Reset(true);
+    sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+    mirelocache::SetRciShowIpRoute(nullptr);
+    Silently([] {
+      if (Error error = mirelorestapi::KeeneticCommon().Auth()) throw std::runtime_error(error.Text());
+    });
+  }
+
+  std::string RouteFile() const { return home_ + "/routes.bat"; }
+  std::size_t Routes() const { return sim_.UserRoutes().size(); }
+
+ private:
+  static std::string MakeTemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "route-batch-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+    return pattern;
+  }
+  static router_sim::Options Options() {
+    router_sim::Options options;
+    options.password = kPassword;
+    return options;
+  }
+
+  std::string home_;
+  router_sim::RouterSim sim_;
+};
+
+BenchRouter& Router() {
+  static BenchRouter router;
+  return router;
+}
+
+void BM_AddRoutesFromBatFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Router().Fresh();
+    state.ResumeTiming();
+    Error error;
+    Silently([&] { error = mirelorestapi::KeeneticIp().AddRoutesFromBatFile(Router().RouteFile(), kTunnel); });
+    if (error) state.SkipWithError(error.Text().c_str());
+  }
+  state.counters["routes_on_router"] = static_cast<double>(Router().Routes());
+}
+
+void BM_PostTheSameCommandsDirectly(benchmark::State& state) {
+  std::vector<mirelorestapimodels::ParseRequest> commands;
+  for (int route = 0; route < kRoutes; ++route) {
+    commands.push_back({"ip route 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) +
+                        ".0 255.255.255.0 Wireguard0 auto"});
+  }
+  commands = mirelorestapi::KeeneticCommon().EnsureSaveConfigAtEnd(std::move(commands));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Router().Fresh();
+    state.ResumeTiming();
+    const Error error = mirelorestapi::KeeneticCommon().ExecutePostParse(commands).error;
+    if (error) state.SkipWithError(error.Text().c_str());
+  }
+  state.counters["routes_on_router"] = static_cast<double>(Router().Routes());
+}
+
+}  // namespace
+
+BENCHMARK(BM_AddRoutesFromBatFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PostTheSameCommandsDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();

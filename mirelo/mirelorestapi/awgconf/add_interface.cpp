@@ -1,0 +1,61 @@
+#include <nlohmann/json.hpp>
+
+#include "mirelo/crypto/digest.h"
+#include "mirelo/ini/utf8.h"
+#include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+#include "mirelo/mirelorestapimodels/json_reading.h"
+#include "mirelo/mirelospinner/wrap_with_spinner.h"
+#include "mirelo/platform/files.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+using mirelorestapimodels::CreatedInterface;
+
+// The connection name, or the last element of the path (after the last "\" or "/").
+Result<std::string> FileNameForRouter(const std::string& path, const std::string& name) {
+  std::string fileName = name.empty() ? path.substr(path.find_last_of("\\/") + 1) : name;
+  if (ini::FirstInvalidByte(fileName) != fileName.size()) {
+    return {{}, Error::Format("file name {:?} is not valid UTF-8 text", fileName)};
+  }
+  return {std::move(fileName), {}};
+}
+
+// The decoding error first, then one error per "error" status entry.
+Error ReplyErrors(const Result<CreatedInterface>& reply) {
+  Error errors = reply.error;
+  for (const auto& status : reply.value.Status) {
+    if (status.Status != "error") continue;
+    errors = Append(errors, Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident, status.Message));
+  }
+  return errors;
+}
+
+}  // namespace
+
+Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path, const std::string& name) const {
+  Result<std::string> fileName = FileNameForRouter(path, name);
+  if (fileName.error) return {{}, fileName.error};
+  // The file holds the private key: it leaves only inside the base64 text of the request body.
+  Result<std::string> content = platform::ReadWholeFile(path);
+  if (content.error) return {{}, content.error};
+  const mirelorestapimodels::Import request{crypto::Base64(content.value), "", fileName.value};
+
+  Result<CreatedInterface> created;
+  created.error = mirelospinner::WrapWithSpinner("Adding interface from the config file", [&] {
+    Result<std::string> body =
+        KeeneticCommon().ExecutePostSubPath("/rci/interface/wireguard/import", nlohmann::ordered_json(request));
+    if (body.error) return body.error;
+    created = mirelorestapimodels::DecodeJson<CreatedInterface>(body.value);
+    return ReplyErrors(created);
+  });
+  return created;
+}
+
+const keeneticAwgconf& KeeneticAwgconf() {
+  static const keeneticAwgconf instance;
+  return instance;
+}
+
+}  // namespace mirelo::mirelorestapi

@@ -1,0 +1,27 @@
+#include <algorithm>
+
+#include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+
+namespace mirelo::mirelorestapi {
+
+Error checks::CheckInterfaceExists(const std::string& id) const {
+  auto interfaces = KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {});
+  if (interfaces.error) return interfaces.error;
+  const bool found = std::any_of(interfaces.value.begin(), interfaces.value.end(),
+                                 [&](const auto& entry) { return entry.second.Id == id; });
+  if (found) return {};
+  return Error::Format("keenetic router doesn't have interface with id '{}'. Verify that you specified correct ID", id);
+}
+
+Error checks::CheckInterfaceId(const std::string& id) const {
+  if (id.empty()) return Error::New("please specify a keenetic interface id via flag/field/variable");
+  return {};
+}
+
+const checks& Checks() {
+  static const checks instance;
+  return instance;
+}
+
+}  // namespace mirelo::mirelorestapi

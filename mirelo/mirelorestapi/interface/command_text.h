@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mirelo/errors/error.h"
+
+// Router commands are words separated by spaces, and query paths are segments separated by "/".
+// Values that come from outside (interface ids from the page or from a router reply, values from a
+// configuration file) must not change either shape.
+namespace mirelo::mirelorestapi {
+
+// Success when the value can stand as one word of a router command: not empty, valid UTF-8, and
+// without white space, control characters or double quotes. The error names the value as `what`.
+Error CheckCommandWord(std::string_view what, std::string_view value);
+
+// The value percent-encoded as one path segment: only letters, digits, "-", "_" and "~" stay as they are.
+std::string PathSegment(std::string_view value);
+
+}  // namespace mirelo::mirelorestapi

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapimodels/rci_show_interface.h"
+#include "mirelo/mirelorestapimodels/rci_show_sc_interface.h"
+
+namespace mirelo::mirelorestapi {
+
+// How long WaitUntilInterfaceIsUp waits in all, and how long it pauses between two queries.
+struct InterfaceWait {
+  std::chrono::milliseconds deadline = std::chrono::seconds(60);
+  std::chrono::milliseconds pollInterval = std::chrono::milliseconds(500);
+};
+
+// Queries the router's interfaces and acts on one interface at a time. Stateless.
+class keeneticInterface {
+ public:
+  // All interfaces, optionally only those whose type equals one of `types` ignoring case. With
+  // `allowCached` the list stored by an earlier fetch is used when there is one; every fetch stores
+  // the whole list again.
+  Result<mirelorestapimodels::RciShowInterfaces> GetInterfacesViaRciShowInterfaces(
+      bool allowCached, const std::vector<std::string>& types) const;
+
+  // Saved configurations of all interfaces, or only of those named exactly in `names`. Never cached.
+  Result<mirelorestapimodels::RciShowScInterfaces> GetInterfacesViaRciShowScInterfaces(
+      const std::vector<std::string>& names) const;
+
+  Result<mirelorestapimodels::RciShowInterface> GetInterfaceViaRciShowInterfaces(const std::string& id) const;
+  Result<mirelorestapimodels::RciShowScInterface> GetInterfaceViaRciShowScInterfaces(const std::string& id) const;
+
+  // Bring the interface up / switch "ip global auto" on or off, then save the configuration.
+  Error UpInterface(const std::string& id) const;
+  Error SetGlobalIpInInterface(const std::string& id, bool enabled) const;
+
+  // Queries the interface at once and then after every pause until it is connected, its link is up
+  // and its state is up; fails on the first query error or when the deadline passes.
+  Error WaitUntilInterfaceIsUp(const std::string& id, InterfaceWait wait = {}) const;
+};
+
+const keeneticInterface& KeeneticInterface();
+
+}  // namespace mirelo::mirelorestapi

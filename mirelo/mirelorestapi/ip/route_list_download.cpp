@@ -1,0 +1,35 @@
+#include "mirelo/mirelorestapi/ip/route_list_download.h"
+
+#include "mirelo/http/client.h"
+#include "mirelo/mirelorestapi/ip/utf8_text.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+http::ClientOptions DownloadOptions(std::chrono::milliseconds timeout) {
+  http::ClientOptions options;
+  options.retries = 0;
+  options.connectTimeout = timeout;
+  options.totalTimeout = timeout;
+  options.stallTimeout = std::chrono::seconds(0);
+  options.maxRedirects = 10;
+  return options;
+}
+
+bool IsSuccess(long statusCode) { return statusCode >= 200 && statusCode < 300; }
+
+}  // namespace
+
+Result<std::string> DownloadRouteList(const std::string& url, std::chrono::milliseconds timeout) {
+  http::Client client(DownloadOptions(timeout));
+  http::Reply reply = client.Get(url);
+  if (reply.error) return {{}, reply.error};
+  http::Response& response = *reply.response;  // always present when there is no error
+  if (!IsSuccess(response.statusCode)) {
+    // The reason phrase comes from the server and may hold any bytes.
+    return {{}, Error::Format("wrong status code in response from {}: {}", url, ReplaceInvalidUtf8(response.status))};
+  }
+  return {std::move(response.body), {}};
+}
+
+}  // namespace mirelo::mirelorestapi

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <string>
+
+namespace mirelo::mirelorestapimodels {
+
+// One interface as "/rci/show/interface" reports it. Members the program does not use (uptime, mtu,
+// traits and the like, some of which change JSON type between firmware versions) are not read.
+struct RciShowInterface {
+  std::string Id;
+  std::string Type;
+  std::string Description;
+  std::string Address;
+  // "yes" or "no": the router sends a string here, not a flag.
+  std::string Connected;
+  std::string Link;
+  std::string State;
+  bool DefaultGw = false;
+};
+
+// Interface name to interface, as the router keys the reply.
+using RciShowInterfaces = std::map<std::string, RciShowInterface>;
+
+void from_json(const nlohmann::json& json, RciShowInterface& interface);
+
+}  // namespace mirelo::mirelorestapimodels

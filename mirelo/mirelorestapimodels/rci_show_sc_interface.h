@@ -1,0 +1,82 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mirelo::mirelorestapimodels {
+
+// The saved configuration of an interface, as "/rci/show/sc/interface" reports it.
+
+struct Address {
+  std::string Address;
+};
+
+struct IP {
+  mirelorestapimodels::Address Address;
+};
+
+// The AWG obfuscation parameters, texts on the wire and compared as texts.
+struct Asc {
+  std::string Jc;
+  std::string Jmin;
+  std::string Jmax;
+  std::string S1;
+  std::string S2;
+  std::string H1;
+  std::string H2;
+  std::string H3;
+  std::string H4;
+};
+
+struct Endpoint {
+  std::string Address;
+};
+
+struct KeepaliveInterval {
+  std::int64_t Interval = 0;
+};
+
+struct AllowIps {
+  std::string Address;
+  std::string Mask;
+};
+
+struct Peer {
+  // The peer's public key.
+  std::string Key;
+  std::string Comment;
+  mirelorestapimodels::Endpoint Endpoint;
+  mirelorestapimodels::KeepaliveInterval KeepaliveInterval;
+  std::string PresharedKey;
+  std::vector<mirelorestapimodels::AllowIps> AllowIps;
+};
+
+struct Wireguard {
+  mirelorestapimodels::Asc Asc;
+  std::vector<mirelorestapimodels::Peer> Peer;
+};
+
+struct RciShowScInterface {
+  std::string Description;
+  mirelorestapimodels::IP IP;
+  mirelorestapimodels::Wireguard Wireguard;
+};
+
+// Interface name to saved configuration, as the router keys the reply.
+using RciShowScInterfaces = std::map<std::string, RciShowScInterface>;
+
+void from_json(const nlohmann::json& json, Address& address);
+void from_json(const nlohmann::json& json, IP& ip);
+void from_json(const nlohmann::json& json, Asc& asc);
+void from_json(const nlohmann::json& json, Endpoint& endpoint);
+void from_json(const nlohmann::json& json, KeepaliveInterval& keepalive);
+void from_json(const nlohmann::json& json, AllowIps& allowIps);
+void from_json(const nlohmann::json& json, Peer& peer);
+void from_json(const nlohmann::json& json, Wireguard& wireguard);
+void from_json(const nlohmann::json& json, RciShowScInterface& interface);
+
+}  // namespace mirelo::mirelorestapimodels

@@ -1,0 +1,20 @@
+#include "mirelo/mirelorestapimodels/wireguard_import.h"
+
+#include "mirelo/mirelorestapimodels/json_reading.h"
+
+namespace mirelo::mirelorestapimodels {
+
+void to_json(nlohmann::ordered_json& json, const Import& import) {
+  json = nlohmann::ordered_json::object();
+  json["import"] = import.Import;
+  json["name"] = import.Name;
+  json["filename"] = import.Filename;
+}
+
+void from_json(const nlohmann::json& json, CreatedInterface& created) {
+  RequireObject(json);
+  ReadMember(json, "created", created.Created);
+  ReadMember(json, "status", created.Status);
+}
+
+}  // namespace mirelo::mirelorestapimodels

@@ -1,0 +1,214 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mirelo/crypto/digest.h"
+#include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
+#include "mirelo/platform/files.h"
+#include "tests/interface/interface_fixture.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using mirelo::testing::ReplyFault;
+
+constexpr const char* kImportPath = "/rci/interface/wireguard/import";
+
+class AwgconfTest : public mirelo::testing::InterfaceFixture {
+ protected:
+  Result<mirelorestapimodels::CreatedInterface> Import(const std::string& path, const std::string& name) {
+    Result<mirelorestapimodels::CreatedInterface> created;
+    output_ = CaptureStdout([&] { created = KeeneticAwgconf().AddInterface(path, name); });
+    return created;
+  }
+
+  Error Configure(const std::string& path, const std::string& id) {
+    Error error;
+    output_ = CaptureStdout([&] { error = KeeneticAwgconf().ConfigureOrUpdateInterface(path, id); });
+    return error;
+  }
+
+  // A router interface holding the given AWG values.
+  void AddInterfaceWithAsc(const router_sim::Asc& asc) {
+    auto interface = router_sim::RouterSim::SampleWireguard(4);
+    interface.wireguard->asc = asc;
+    sim_.AddInterface(interface);
+    sim_.ClearRequests();
+  }
+
+  // awg.conf's values: 4 10 50 1 2 1 2 3 4.
+  static router_sim::Asc AwgConfAsc() { return {"4", "10", "50", "1", "2", "1", "2", "3", "4"}; }
+
+  std::string output_;
+};
+
+TEST_F(AwgconfTest, ImportSendsTheWholeFileAndReturnsTheNewId) {
+  const std::string path = DataFile("awg.conf");
+  auto created = Import(path, "");
+  ASSERT_FALSE(created.error) << created.error.Text();
+  EXPECT_EQ(created.value.Created, "Wireguard0");
+  ASSERT_EQ(created.value.Status.size(), 1u);
+  EXPECT_EQ(created.value.Status.front().Message, "\"Wireguard0\": imported settings.");
+  EXPECT_THAT(output_, ::testing::StartsWith("\u231b   Adding interface from the config file ...\n"
+                                             "\u2705   Adding interface from the config file completed after "));
+
+  const auto requests = RequestsTo("POST", kImportPath);
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string content = platform::ReadWholeFile(path).value;
+  EXPECT_EQ(requests.front().body, R"({"import":")" + crypto::Base64(content) + R"(","name":"","filename":"awg.conf"})");
+  // The private key never travels in the clear.
+  EXPECT_THAT(requests.front().body, ::testing::Not(HasSubstr("yAnz5TF")));
+  EXPECT_THAT(output_, ::testing::Not(HasSubstr("yAnz5TF")));
+
+  // Imported down, without global IP, and nothing saved on top.
+  const auto interface = sim_.GetInterface("Wireguard0");
+  ASSERT_TRUE(interface);
+  EXPECT_FALSE(interface->up);
+  EXPECT_THAT(sim_.Commands(), IsEmpty());
+}
+
+TEST_F(AwgconfTest, ImportNamesTheFileByTheConnectionNameOrThePath) {
+  ASSERT_FALSE(Import(DataFile("plain.conf"), "Office VPN").error);
+  EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("name":"","filename":"Office VPN"})"));
+  const std::string windowsStyle = WriteConf("dir\\home.conf", "[Interface]\n");
+  Import(windowsStyle, "");
+  EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("filename":"home.conf"})"));
+}
+
+TEST_F(AwgconfTest, ImportOfAMissingFileSendsNothing) {
+  auto created = Import(files_.Path() + "/absent.conf", "");
+  EXPECT_EQ(created.error.Text(), "open " + files_.Path() + "/absent.conf: No such file or directory");
+  EXPECT_TRUE(sim_.Requests().empty());
+  EXPECT_EQ(output_, "");
+}
+
+// JSON carries only UTF-8 text: a file name that is not is refused before anything is sent.
+TEST_F(AwgconfTest, ImportRefusesAFileNameThatIsNotUtf8) {
+  const std::string path = WriteConf("latin1-\xe9.conf", "[Interface]\n");
+  EXPECT_EQ(Import(path, "").error.Text(), "file name \"latin1-\\xe9.conf\" is not valid UTF-8 text");
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(AwgconfTest, ImportErrorEntriesAreCombined) {
+  sim_.AddFault(ReplyFault("POST", kImportPath, 200,
+                           R"({"created": "", "status": [
+                               {"status": "error", "code": "1", "ident": "A", "message": "first"},
+                               {"status": "warning", "code": "2", "ident": "B", "message": "ignored"},
+                               {"status": "error", "code": "3", "ident": "C", "message": "second"}]})"));
+  auto created = Import(DataFile("awg.conf"), "");
+  EXPECT_EQ(created.error.Text(), "error - 1 - A - first; error - 3 - C - second");
+  EXPECT_EQ(created.value.Status.size(), 3u);
+  EXPECT_THAT(output_, HasSubstr("Adding interface from the config file failed after "));
+}
+
+TEST_F(AwgconfTest, ImportRefusedByTheRouterForAnUnreadableFile) {
+  auto created = Import(WriteConf("empty.conf", ""), "");
+  EXPECT_THAT(created.error.Text(), ::testing::StartsWith("error - "));
+  EXPECT_EQ(created.value.Created, "");
+}
+
+TEST_F(AwgconfTest, ImportReplyWithoutErrorsSucceedsEvenWithoutId) {
+  sim_.AddFault(ReplyFault("POST", kImportPath, 500, R"({"status": [{"status": "message", "message": "m"}]})"));
+  auto created = Import(DataFile("awg.conf"), "");
+  EXPECT_FALSE(created.error) << created.error.Text();
+  EXPECT_EQ(created.value.Created, "");
+}
+
+TEST_F(AwgconfTest, ImportReplyThatIsNotJsonFails) {
+  sim_.AddFault(ReplyFault("POST", kImportPath, 200, "<html>"));
+  EXPECT_THAT(Import(DataFile("awg.conf"), "").error.Text(), HasSubstr("parse error"));
+}
+
+TEST_F(AwgconfTest, ConfigureSendsNothingWhenAllNineMatch) {
+  AddInterfaceWithAsc(AwgConfAsc());
+  EXPECT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
+  EXPECT_THAT(sim_.Commands(), IsEmpty());
+  EXPECT_THAT(output_, ::testing::Not(HasSubstr("Configuring")));
+  EXPECT_EQ(sim_.SaveCount(), 0);
+}
+
+TEST_F(AwgconfTest, ConfigureSendsAllNineWhenOneDiffers) {
+  router_sim::Asc asc = AwgConfAsc();
+  asc.h4 = "5";
+  AddInterfaceWithAsc(asc);
+  ASSERT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("interface Wireguard4 wireguard asc 4 10 50 1 2 1 2 3 4", "system configuration save"));
+  EXPECT_THAT(output_, HasSubstr("\u2705   Configuring Wireguard4 interface with ASC parameters completed after "));
+  EXPECT_EQ(sim_.GetSavedInterface("Wireguard4")->wireguard->asc, AwgConfAsc());
+}
+
+TEST_F(AwgconfTest, ConfigureComparesTexts) {
+  router_sim::Asc asc = AwgConfAsc();
+  asc.jc = "04";
+  AddInterfaceWithAsc(asc);
+  ASSERT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
+  EXPECT_EQ(sim_.Commands().size(), 2u);
+}
+
+TEST_F(AwgconfTest, ConfigureTakesValuesWithoutInlineComments) {
+  AddInterfaceWithAsc(AwgConfAsc());
+  const std::string path = WriteConf(
+      "comments.conf", "[Interface]\nJc = 5 # more junk\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n");
+  ASSERT_FALSE(Configure(path, "Wireguard4"));
+  EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard4 wireguard asc 5 10 50 1 2 1 2 3 4", "system configuration save"));
+}
+
+TEST_F(AwgconfTest, ConfigureReadsARelativePathFromTheWorkingDirectory) {
+  AddInterfaceWithAsc(AwgConfAsc());
+  const std::string relative = std::filesystem::relative(DataFile("plain.conf")).string();
+  EXPECT_EQ(Configure(relative, "Wireguard4").Text(),
+            "error when getting key of section \"Interface\": key \"Jc\" not exists");
+}
+
+TEST_F(AwgconfTest, ConfigureAfterImportingAPlainFileFailsAndKeepsTheInterface) {
+  const auto created = Import(DataFile("plain.conf"), "");
+  ASSERT_FALSE(created.error) << created.error.Text();
+  EXPECT_EQ(Configure(DataFile("plain.conf"), created.value.Created).Text(),
+            "error when getting key of section \"Interface\": key \"Jc\" not exists");
+  EXPECT_TRUE(sim_.GetInterface(created.value.Created));
+  EXPECT_THAT(sim_.Commands(), IsEmpty());
+}
+
+struct ConfigureFailure {
+  const char* what;
+  const char* conf;  // file content; empty for awg.conf
+  const char* path;  // "" for the written file
+  const char* id;
+  const char* error;
+};
+
+class ConfigureFailures : public AwgconfTest, public ::testing::WithParamInterface<ConfigureFailure> {};
+
+TEST_P(ConfigureFailures, SendNothing) {
+  AddInterfaceWithAsc(router_sim::Asc::PlainWireguard());
+  const ConfigureFailure& failure = GetParam();
+  const std::string written = *failure.conf == '\0' ? DataFile("awg.conf") : WriteConf("f.conf", failure.conf);
+  const std::string path = std::string(failure.path) == "written" ? written : failure.path;
+  EXPECT_EQ(Configure(path, failure.id).Text(), failure.error) << failure.what;
+  EXPECT_THAT(sim_.Commands(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ConfigureFailures,
+    ::testing::Values(
+        ConfigureFailure{"empty path", "", "", "Wireguard4", "conf-file flag is required"},
+        ConfigureFailure{"empty id", "", "written", "", "please specify a keenetic interface id via flag/field/variable"},
+        ConfigureFailure{"unknown id", "", "written", "wireguard4",
+                         "keenetic router doesn't have interface with id 'wireguard4'. Verify that you specified correct ID"},
+        ConfigureFailure{"key in lower case", "[Interface]\njc = 4\n", "written", "Wireguard4",
+                         "error when getting key of section \"Interface\": key \"Jc\" not exists"},
+        ConfigureFailure{"no Interface section", "[Peer]\n", "written", "Wireguard4",
+                         "section \"Interface\" does not exist"},
+        ConfigureFailure{"value that would add words to the command",
+                         "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 1\nH3 = 1\nH4 = 1\n",
+                         "written", "Wireguard4",
+                         "Jc value \"4 5\" can't go into a router command: it must be one word without spaces, quotes "
+                         "or control characters"}));
+
+}  // namespace
+}  // namespace mirelo::mirelorestapi

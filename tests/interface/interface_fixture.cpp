@@ -1,0 +1,33 @@
+#include "tests/interface/interface_fixture.h"
+
+#include <any>
+
+#include "mirelo/mirelocache/cache.h"
+#include "mirelo/mirelocache/interfaces_cache.h"
+
+namespace mirelo::testing {
+
+InterfaceFixture::InterfaceFixture() {
+  // The stored interface list lives for the whole process: each test starts without one.
+  mirelocache::Instance().Set(mirelocache::kRciShowInterfacesKey, std::any{});
+  SignIn();
+}
+
+std::string InterfaceFixture::DataFile(const std::string& name) {
+  return std::string(MIRELO_TEST_DATA_DIR) + "/awg/" + name;
+}
+
+std::string InterfaceFixture::WriteConf(const std::string& name, const std::string& content) const {
+  return files_.WriteFile(name, content);
+}
+
+router_sim::Interface InterfaceFixture::AwgConfConnection(int number) {
+  router_sim::Interface interface = router_sim::RouterSim::SampleWireguard(number);
+  interface.address = kAwgAddress;
+  router_sim::WireguardPeer& peer = interface.wireguard->peers.front();
+  peer.public_key = kAwgPeerKey;
+  peer.endpoint = kAwgEndpoint;
+  return interface;
+}
+
+}  // namespace mirelo::testing
