@@ -55,6 +55,8 @@ Error MakeDirectories(const std::string& path, mode_t mode) {
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code failure;
+  if (std::filesystem::is_directory(path, failure)) return {{}, SystemError("read", path, EISDIR)};
   std::ifstream file(path, std::ios::binary);
   if (!file) return {{}, SystemError("open", path, errno)};
   std::ostringstream content;

@@ -80,7 +80,7 @@ Result<std::string> keeneticCommon::ExecutePostSubPath(const std::string& path,
                                                        const nlohmann::ordered_json& body) const {
   Result<http::Client*> client = GetApiClient();
   if (client.error) return {{}, client.error};
-  return BodyOf(client.value->PostJson(path, body.dump()));
+  return BodyOf(client.value->PostJson(path, EncodeJsonBody(body)));
 }
 
 const keeneticCommon& KeeneticCommon() {

@@ -50,7 +50,7 @@ Error AnswerChallenge(http::Client& client, const http::Response& refusal, const
   body["login"] = config::Settings().Login;
   body["password"] = ChallengeAnswer(realm, challenge);
   session::SetSessionCookie(client, cookie);
-  http::Request post = client.NewRequest("POST", kAuthPath, body.dump(),
+  http::Request post = client.NewRequest("POST", kAuthPath, EncodeJsonBody(body),
                                          {{"Content-Type", "application/json"}, {"Cookie", cookie}});
   const http::Reply reply = client.Send(post);
   if (!reply.Received()) return Append(firstError, reply.error);

@@ -44,7 +44,7 @@ Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::v
     if (client.error) return {std::move(result.value), Append(result.error, client.error)};
 
     const nlohmann::json body(std::vector<ParseRequest>(chunk.begin(), chunk.end()));
-    const http::Reply reply = client.value->PostJson("/rci/", body.dump());
+    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body));
     if (reply.response) result.error = Append(result.error, CollectChunkReply(*reply.response, result.value));
     result.error = Append(result.error, reply.error);
   }

@@ -105,7 +105,7 @@ std::string EncodeCacheFile(const keeneticCacheFile& file) {
   cookie["update_time"] = file.Cookie.UpdateTime;
   nlohmann::ordered_json json;
   json["cookie"] = std::move(cookie);
-  return json.dump(2);
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Error keeneticCacheFile::Save() const {

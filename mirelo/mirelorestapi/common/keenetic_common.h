@@ -44,6 +44,12 @@ class keeneticCommon {
 
 const keeneticCommon& KeeneticCommon();
 
+// A request body as JSON text; bytes that are not UTF-8 are replaced rather than failing the request.
+template <typename Json>
+std::string EncodeJsonBody(const Json& body) {
+  return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 inline constexpr const char* kSaveConfigCommand = "system configuration save";
 
 }  // namespace mirelo::mirelorestapi
