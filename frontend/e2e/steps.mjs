@@ -1,0 +1,45 @@
+// What a user does on the page, by visible texts and roles.
+
+import assert from 'node:assert/strict';
+
+export const button = (page, name) => page.getByRole('button', { name, exact: true });
+
+export async function press(page, name) {
+  await button(page, name).click();
+}
+
+/** Waits for a screen (or dialog) heading. */
+export async function seeHeading(page, name, level = 2) {
+  await page.getByRole('heading', { name, level }).waitFor();
+}
+
+export async function seeText(page, text) {
+  await page.getByText(text, { exact: false }).first().waitFor();
+}
+
+/** Fills the connection dialog with the simulator's address (never the default router address) and connects. */
+export async function connectTo(page, routerUrl, password) {
+  await page.getByRole('dialog').waitFor();
+  await page.getByLabel('URL роутера').fill(routerUrl);
+  await page.getByLabel('Логин').fill('admin');
+  await page.getByLabel('Пароль').fill(password);
+  await press(page, 'Подключиться');
+}
+
+export async function statusLine(page, role) {
+  const line = page.getByRole('dialog').getByRole(role);
+  await line.waitFor();
+  return textOf(line);
+}
+
+export async function dialogClosed(page) {
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+}
+
+export async function textOf(locator) {
+  return (await locator.textContent()).replace(/\s+/g, ' ').trim();
+}
+
+export function assertIncludes(text, part) {
+  assert.ok(text.includes(part), `expected ${JSON.stringify(text)} to include ${JSON.stringify(part)}`);
+}

@@ -1,0 +1,134 @@
+import { fireEvent, render, screen } from '@testing-library/svelte';
+import { describe, expect, it, vi } from 'vitest';
+import * as bridge from '../test/fakeBridge';
+import { button, click, field, type } from '../test/dom';
+import { BridgeError, type RouterConfig } from '../lib/bridge';
+import { ROUTER_MODE_TEXT } from '../lib/text';
+import ConnectionDialog from './ConnectionDialog.svelte';
+
+vi.mock('../lib/bridge', () => import('../test/fakeBridge'));
+
+function openDialog(routerConfig: RouterConfig = { url: 'http://192.168.1.1', login: 'admin', password: '' }) {
+  const onproceed = vi.fn();
+  const oncancel = vi.fn();
+  render(ConnectionDialog, { routerConfig, actionTitle: 'Управление маршрутами', actionIcon: '🛣️', onproceed, oncancel });
+  return { routerConfig, onproceed, oncancel };
+}
+
+const invalidFields = () =>
+  ['URL роутера', 'Логин', 'Пароль'].filter((label) => field(label).getAttribute('aria-invalid') === 'true');
+
+describe('ConnectionDialog', () => {
+  it('names the waiting action', () => {
+    openDialog();
+    expect(screen.getByText('Для выполнения действия "Управление маршрутами" необходимо подключение к роутеру')).toBeTruthy();
+  });
+
+  it.each([
+    ['the first opening (empty password)', { url: 'http://192.168.1.1', login: 'admin', password: '' }, ['Пароль']],
+    ['fields of blanks', { url: '   ', login: ' ', password: 'secret' }, ['URL роутера', 'Логин']],
+    ['all fields empty', { url: '', login: '', password: '' }, ['URL роутера', 'Логин', 'Пароль']],
+  ])('marks empty fields on %s and calls nothing', async (_case, config, marked) => {
+    openDialog(config);
+    await click('Подключиться');
+    expect(invalidFields()).toEqual(marked);
+    expect(bridge.TestRouterConnection).not.toHaveBeenCalled();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('clears the mark of the field being edited only', async () => {
+    openDialog({ url: '', login: '', password: '' });
+    await click('Подключиться');
+    await type('Логин', 'admin');
+    expect(invalidFields()).toEqual(['URL роутера', 'Пароль']);
+  });
+
+  it('shows a failed test in Russian and removes it on the next edit', async () => {
+    const { onproceed } = openDialog({ url: 'http://192.168.1.1', login: 'admin', password: 'secret' });
+    bridge.TestRouterConnection.mockRejectedValueOnce(new BridgeError('ошибка авторизации: router is not in router mode'));
+
+    await click('Подключиться');
+    expect(screen.getByRole('alert').textContent).toContain(ROUTER_MODE_TEXT);
+    expect(button('Подключиться').disabled).toBe(false);
+
+    await type('Пароль', 'secret2');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(onproceed).not.toHaveBeenCalled();
+  });
+
+  it('sends the fields as typed, then proceeds one second after success', async () => {
+    vi.useFakeTimers();
+    const { onproceed } = openDialog({ url: ' http://10.0.0.1 ', login: 'admin', password: 'p w' });
+    const test = bridge.pending<void>();
+    bridge.TestRouterConnection.mockReturnValueOnce(test.promise);
+
+    await click('Подключиться');
+    expect(button('Проверка...').disabled).toBe(true);
+    expect(bridge.TestRouterConnection).toHaveBeenCalledWith({ url: ' http://10.0.0.1 ', login: 'admin', password: 'p w' });
+
+    test.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(screen.getByRole('status').textContent).toContain('Соединение установлено успешно!');
+    expect(button('Подключено').disabled).toBe(true);
+
+    await vi.advanceTimersByTimeAsync(999);
+    expect(onproceed).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(onproceed).toHaveBeenCalledTimes(1);
+  });
+
+  it('an edit in the second after success enables connect again, and the dialog still proceeds', async () => {
+    vi.useFakeTimers();
+    const { onproceed } = openDialog({ url: 'http://192.168.1.1', login: 'admin', password: 'secret' });
+
+    await click('Подключиться');
+    await type('URL роутера', 'http://192.168.1.2');
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(button('Подключиться').disabled).toBe(false);
+
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(onproceed).toHaveBeenCalledTimes(1);
+  });
+
+  it('edits change the page record at once', async () => {
+    const { routerConfig } = openDialog();
+    await type('Пароль', 'typed');
+    expect(routerConfig.password).toBe('typed');
+  });
+
+  it.each([
+    ['"Отмена"', () => click('Отмена')],
+    ['Escape inside the dialog', () => fireEvent.keyDown(field('Логин'), { key: 'Escape' })],
+    [
+      'a click on the dimmed layer',
+      async () => {
+        const layer = screen.getByRole('dialog').parentElement!;
+        await fireEvent.pointerDown(layer);
+        await fireEvent.click(layer);
+      },
+    ],
+  ])('%s cancels', async (_case, act) => {
+    const { oncancel } = openDialog();
+    await act();
+    expect(oncancel).toHaveBeenCalledTimes(1);
+  });
+
+  it('a click inside the panel does not cancel', async () => {
+    const { oncancel } = openDialog();
+    const panel = screen.getByRole('dialog');
+    await fireEvent.pointerDown(panel);
+    await fireEvent.click(panel);
+    expect(oncancel).not.toHaveBeenCalled();
+  });
+
+  it('keeps Tab inside the dialog, starting at the address field', async () => {
+    openDialog();
+    expect(document.activeElement).toBe(field('URL роутера'));
+
+    const connect = button('Подключиться');
+    connect.focus();
+    await fireEvent.keyDown(connect, { key: 'Tab' });
+    expect(screen.getByRole('dialog').contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).not.toBe(connect);
+  });
+});

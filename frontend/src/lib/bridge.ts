@@ -1,0 +1,170 @@
+// The one place that knows how the page reaches the program.
+//
+// In the desktop window the shell injects `window.__mireloui.call` before the
+// page starts. Anywhere else (the web mode) calls go to POST /bridge/call with
+// the token found in the address fragment (#token=...).
+
+export interface RouterConfig {
+  url: string;
+  login: string;
+  password: string;
+}
+
+export interface AWGConfig {
+  name: string;
+  filePath: string;
+}
+
+export interface RouteConfig {
+  interfaceId: string;
+  batFiles: string[];
+  batUrls: string[];
+}
+
+export interface DeleteRoutesResult {
+  routesDeleted: number;
+  message: string;
+}
+
+export interface WgInterface {
+  Id: string;
+  Description: string;
+  Type: string;
+}
+
+/** A call the program (or its transport) refused; the message is the program's own text. */
+export class BridgeError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'BridgeError';
+  }
+}
+
+interface WindowTransport {
+  call(name: string, args: unknown[]): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __mireloui?: WindowTransport;
+  }
+}
+
+const TOKEN_KEY = 'token=';
+
+// Read once at start; the token lives in memory only.
+const webToken = readTokenFromFragment(globalThis.location?.hash ?? '');
+
+export function readTokenFromFragment(fragment: string): string {
+  const pairs = fragment.replace(/^#/, '').split('&');
+  const pair = pairs.find((part) => part.startsWith(TOKEN_KEY));
+  return pair ? decodeURIComponent(pair.slice(TOKEN_KEY.length)) : '';
+}
+
+async function callThroughWindow(transport: WindowTransport, name: string, args: unknown[]) {
+  try {
+    return await transport.call(name, args);
+  } catch (reason) {
+    throw new BridgeError(reason instanceof Error ? reason.message : String(reason));
+  }
+}
+
+async function callThroughHttp(name: string, args: unknown[]): Promise<unknown> {
+  let response: Response;
+  try {
+    response = await fetch('/bridge/call', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': webToken },
+      body: JSON.stringify({ name, args }),
+    });
+  } catch (reason) {
+    throw new BridgeError(`нет связи с программой (${name}): ${String(reason)}`);
+  }
+  if (!response.ok) {
+    throw new BridgeError(`программа отклонила вызов ${name}: HTTP ${response.status}`);
+  }
+  const reply = await readReply(response, name);
+  if (typeof reply.error === 'string') throw new BridgeError(reply.error);
+  return reply.result ?? null;
+}
+
+async function readReply(response: Response, name: string): Promise<{ result?: unknown; error?: unknown }> {
+  try {
+    const reply: unknown = await response.json();
+    if (reply !== null && typeof reply === 'object') return reply;
+  } catch {
+    // reported below
+  }
+  throw new BridgeError(`непонятный ответ программы на вызов ${name}`);
+}
+
+/** Calls a bound method or a shell operation by its full name, e.g. "App.ShowWgInterfaces". */
+export function call(name: string, ...args: unknown[]): Promise<unknown> {
+  // Records may be reactive proxies; both transports get plain JSON data.
+  const plainArgs = JSON.parse(JSON.stringify(args)) as unknown[];
+  const transport = globalThis.window?.__mireloui;
+  return transport ? callThroughWindow(transport, name, plainArgs) : callThroughHttp(name, plainArgs);
+}
+
+const callApp = (method: string, ...args: unknown[]) => call(`App.${method}`, ...args);
+
+export async function ValidateRouterConfig(config: RouterConfig): Promise<void> {
+  await callApp('ValidateRouterConfig', config);
+}
+
+export async function TestRouterConnection(config: RouterConfig): Promise<void> {
+  await callApp('TestRouterConnection', config);
+}
+
+export async function GetRouterWebURL(routerUrl: string, pagePath: string): Promise<string> {
+  return String(await callApp('GetRouterWebURL', routerUrl, pagePath));
+}
+
+export async function ValidateRouteConfig(config: RouteConfig): Promise<void> {
+  await callApp('ValidateRouteConfig', config);
+}
+
+export async function AddRoutes(interfaceId: string, batFiles: string[], batUrls: string[]): Promise<void> {
+  await callApp('AddRoutes', interfaceId, batFiles, batUrls);
+}
+
+export async function DeleteRoutes(interfaceId: string): Promise<DeleteRoutesResult> {
+  return (await callApp('DeleteRoutes', interfaceId)) as DeleteRoutesResult;
+}
+
+export async function OpenBatFileDialog(): Promise<string> {
+  return String((await callApp('OpenBatFileDialog')) ?? '');
+}
+
+export async function ValidateAWGConfig(router: RouterConfig, awg: AWGConfig): Promise<void> {
+  await callApp('ValidateAWGConfig', router, awg);
+}
+
+export async function CreateAWGInterface(awg: AWGConfig): Promise<string> {
+  return String((await callApp('CreateAWGInterface', awg)) ?? '');
+}
+
+export async function ConfigureAWGInterface(awg: AWGConfig, interfaceId: string): Promise<void> {
+  await callApp('ConfigureAWGInterface', awg, interfaceId);
+}
+
+export async function ActivateAWGInterface(interfaceId: string): Promise<void> {
+  await callApp('ActivateAWGInterface', interfaceId);
+}
+
+export async function ShowWgInterfaces(): Promise<WgInterface[]> {
+  const list = await callApp('ShowWgInterfaces');
+  return Array.isArray(list) ? (list as WgInterface[]) : [];
+}
+
+export async function OpenFileDialog(): Promise<string> {
+  return String((await callApp('OpenFileDialog')) ?? '');
+}
+
+export async function BrowserOpenURL(address: string): Promise<void> {
+  await call('runtime.BrowserOpenURL', address);
+}
+
+export async function Quit(): Promise<void> {
+  await call('runtime.Quit');
+}

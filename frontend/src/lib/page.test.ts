@@ -1,0 +1,163 @@
+import { describe, expect, it, vi } from 'vitest';
+import * as bridge from '../test/fakeBridge';
+import { BridgeError } from './bridge';
+import { AWG_STEPS, AWG_SUCCESS_TEXT, INTERFACES_LOAD_ERROR, PageState } from './page.svelte';
+
+vi.mock('./bridge', () => import('../test/fakeBridge'));
+
+function connectedPage() {
+  const page = new PageState();
+  page.routerConfig.password = 'secret';
+  page.isRouterConnected = true;
+  return page;
+}
+
+describe('loadInterfaces', () => {
+  it.each([
+    ['url', { url: '' }],
+    ['login', { login: '' }],
+    ['password', { password: '' }],
+  ])('does nothing while the router %s is empty', async (_field, change) => {
+    const page = connectedPage();
+    Object.assign(page.routerConfig, change);
+    await page.loadInterfaces();
+    expect(bridge.ShowWgInterfaces).not.toHaveBeenCalled();
+  });
+
+  it('drops a load requested while one runs', async () => {
+    const page = connectedPage();
+    const call = bridge.pending<typeof bridge.INTERFACES>();
+    bridge.ShowWgInterfaces.mockReturnValueOnce(call.promise);
+
+    const first = page.loadInterfaces();
+    await page.loadInterfaces();
+    expect(page.isLoadingInterfaces).toBe(true);
+    call.resolve(bridge.INTERFACES);
+    await first;
+
+    expect(bridge.ShowWgInterfaces).toHaveBeenCalledTimes(1);
+    expect(page.interfaces).toEqual(bridge.INTERFACES);
+    expect(page.isLoadingInterfaces).toBe(false);
+  });
+
+  it.each([
+    ['a rejected bound call', new BridgeError('connection refused'), INTERFACES_LOAD_ERROR],
+    ['an error raised in the page', new TypeError('list is not iterable'), 'list is not iterable'],
+  ])('after %s: shows its error text and empties the list', async (_case, failure, shown) => {
+    const page = connectedPage();
+    page.interfaces = bridge.INTERFACES;
+    bridge.ShowWgInterfaces.mockRejectedValueOnce(failure);
+
+    await expect(page.loadInterfaces()).resolves.toBeUndefined();
+    expect(page.interfacesError).toBe(shown);
+    expect(page.interfaces).toEqual([]);
+    expect(page.isLoadingInterfaces).toBe(false);
+  });
+});
+
+describe('operation frame', () => {
+  it('creates an AWG connection step by step and ends on the success screen', async () => {
+    const page = connectedPage();
+    page.awgConfig.filePath = '/home/user/vpn.conf';
+    const seen: string[] = [];
+    for (const method of [bridge.ValidateRouterConfig, bridge.ValidateAWGConfig, bridge.ConfigureAWGInterface, bridge.ActivateAWGInterface]) {
+      method.mockImplementation(async () => void seen.push(page.progressMessage));
+    }
+
+    await page.runCreateAwg();
+
+    expect(seen).toEqual([AWG_STEPS.validateRouter, AWG_STEPS.validateAwg, AWG_STEPS.configure, AWG_STEPS.activate]);
+    expect(bridge.ConfigureAWGInterface).toHaveBeenCalledWith(page.awgConfig, 'Wireguard2');
+    expect(bridge.ActivateAWGInterface).toHaveBeenCalledWith('Wireguard2');
+    expect(bridge.ShowWgInterfaces).toHaveBeenCalledTimes(1);
+    expect(page.currentView).toBe('success');
+    expect(page.successMessage).toBe(AWG_SUCCESS_TEXT);
+    expect(page.routerPath).toBe('otherConnections');
+    expect(page.isProcessing).toBe(false);
+  });
+
+  it('ignores a second operation while one runs', async () => {
+    const page = connectedPage();
+    page.routeConfig.interfaceId = 'Wireguard0';
+    page.routeConfig.batUrls = ['https://example.org/a.bat'];
+    const call = bridge.pending<void>();
+    bridge.AddRoutes.mockReturnValueOnce(call.promise);
+
+    const first = page.runAddRoutes();
+    await page.runAddRoutes();
+    await page.runDeleteRoutes();
+    expect(page.currentView).toBe('progress');
+    call.resolve();
+    await first;
+
+    expect(bridge.AddRoutes).toHaveBeenCalledTimes(1);
+    expect(bridge.DeleteRoutes).not.toHaveBeenCalled();
+    expect(page.currentView).toBe('success');
+  });
+
+  it('stops at the failing step and shows its text on the error screen', async () => {
+    const page = connectedPage();
+    page.awgConfig.filePath = '/home/user/vpn.conf';
+    bridge.CreateAWGInterface.mockRejectedValueOnce(new BridgeError('ошибка создания соединения: import failed'));
+
+    await page.runCreateAwg();
+
+    expect(bridge.ConfigureAWGInterface).not.toHaveBeenCalled();
+    expect(page.currentView).toBe('error');
+    expect(page.errorMessage).toBe('ошибка создания соединения: import failed');
+    expect(page.isProcessing).toBe(false);
+  });
+
+  it.each([
+    ['AWG creation without a file', (p: PageState) => p.runCreateAwg(), 'Выберите AWG конфиг файл'],
+    ['adding without files or URLs', (p: PageState) => p.runAddRoutes(), 'Укажите хотя бы один BAT файл или URL ссылку'],
+    ['deleting without an interface', (p: PageState) => p.runDeleteRoutes(), 'Укажите ID интерфейса'],
+  ])('a failed check of %s goes straight to the error screen', async (_case, run, text) => {
+    const page = connectedPage();
+    await run(page);
+    expect(page.currentView).toBe('error');
+    expect(page.errorMessage).toBe(text);
+  });
+
+  it('checks the route lists before the interface', async () => {
+    const page = connectedPage();
+    page.routeConfig.batFiles = ['/tmp/a.bat'];
+    await page.runAddRoutes();
+    expect(page.errorMessage).toBe('Укажите ID интерфейса');
+    expect(bridge.AddRoutes).not.toHaveBeenCalled();
+  });
+
+  it('shows the message of the deletion result and opens the static routes page afterwards', async () => {
+    const page = connectedPage();
+    page.routeConfig.interfaceId = 'Wireguard0';
+    await page.runDeleteRoutes();
+    expect(page.successMessage).toBe('none for Wireguard0');
+    expect(page.routerPath).toBe('staticRoutes');
+
+    await page.openRouterWeb(page.routerPath);
+    expect(bridge.BrowserOpenURL).toHaveBeenCalledWith('http://192.168.1.1/staticRoutes');
+  });
+
+  it.each([
+    ['route deletion', (p: PageState) => p.runDeleteRoutes(), 'add-routes'],
+    ['adding routes', (p: PageState) => p.runAddRoutes(), 'add-routes'],
+    ['AWG creation', (p: PageState) => p.runCreateAwg(), 'create-awg'],
+  ])('retry after a failed %s returns to its screen', async (_case, run, screen) => {
+    const page = connectedPage();
+    page.routeConfig.batFiles = ['/tmp/a.bat'];
+    await run(page);
+    expect(page.currentView).toBe('error');
+    page.retry();
+    expect(page.currentView).toBe(screen);
+  });
+});
+
+describe('openRouterWeb', () => {
+  it('only writes to the console when the address cannot be opened', async () => {
+    const page = connectedPage();
+    bridge.BrowserOpenURL.mockRejectedValueOnce(new BridgeError('no browser'));
+    await expect(page.openRouterWeb('otherConnections')).resolves.toBeUndefined();
+    expect(console.error).toHaveBeenCalled();
+    expect(page.currentView).toBe('welcome');
+  });
+});
