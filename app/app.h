@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/records.h"
+#include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "shell/run_context.h"
+
+namespace mireloui {
+
+// The one object the page calls: router connection, static routes, AWG connections and the file
+// dialogs. Router operations run one at a time, because they share the router settings, the HTTP
+// client and the caches: a call that arrives while one runs waits for it. The validations and
+// GetRouterWebURL touch none of that and never wait.
+class App {
+ public:
+  // The activation wait is a parameter so tests need not sit through a minute.
+  explicit App(mirelo::mirelorestapi::InterfaceWait activationWait = {});
+
+  // The start-up hook: keeps the shell's run context, which the file dialogs need.
+  void startup(shell::RunContext* ctx);
+
+  mirelo::Error ValidateRouterConfig(const RouterConfig& config);
+  mirelo::Error TestRouterConnection(const RouterConfig& config);
+  std::string GetRouterWebURL(const std::string& routerUrl, const std::string& pagePath);
+
+  mirelo::Error ValidateRouteConfig(const RouteConfig& config);
+  mirelo::Error AddRoutes(const std::string& interfaceId, const std::vector<std::string>& batFiles,
+                          const std::vector<std::string>& batUrls);
+  mirelo::Result<DeleteRoutesResult> DeleteRoutes(const std::string& interfaceId);
+  mirelo::Result<std::string> OpenBatFileDialog();
+
+  mirelo::Error ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg);
+  mirelo::Result<std::string> CreateAWGInterface(const AWGConfig& awg);
+  mirelo::Error ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId);
+  mirelo::Error ActivateAWGInterface(const std::string& interfaceId);
+  mirelo::Result<std::vector<WgInterface>> ShowWgInterfaces();
+  mirelo::Result<std::string> OpenFileDialog();
+
+ private:
+  // Stores the router address and credentials and signs in; the common first steps of the
+  // connection test and the AWG check. Called with the router lock held.
+  mirelo::Error ConnectRouter(const RouterConfig& config);
+  mirelo::Result<std::string> ShowFileDialog(const shell::FileDialogOptions& options);
+
+  std::atomic<shell::RunContext*> ctx_{nullptr};
+  std::mutex routerOperations_;
+  const mirelo::mirelorestapi::InterfaceWait activationWait_;
+};
+
+}  // namespace mireloui

@@ -1,0 +1,74 @@
+// The AWG connection and interface-list methods of App.
+#include <chrono>
+#include <thread>
+
+#include "app/app.h"
+#include "app/wg_interface_list.h"
+#include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
+#include "mirelo/mirelorestapi/checks/checks.h"
+
+namespace mireloui {
+
+using mirelo::Error;
+using mirelo::mirelorestapi::KeeneticAwgconf;
+using mirelo::mirelorestapi::KeeneticInterface;
+
+namespace {
+
+// The router needs a moment after the import before the new interface takes parameters.
+constexpr std::chrono::seconds kPauseBeforeConfiguring{1};
+
+}  // namespace
+
+Error App::ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg) {
+  const std::scoped_lock lock(routerOperations_);
+  if (Error failed = ConnectRouter(router)) return failed;
+  if (Error failed = mirelo::mirelorestapi::Checks().CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
+    return Error::Wrap("ошибка чтения conf файла", failed);
+  }
+  return {};
+}
+
+mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {
+  const std::scoped_lock lock(routerOperations_);
+  const auto created = KeeneticAwgconf().AddInterface(awg.FilePath, awg.Name);
+  if (created.error) return {{}, Error::Wrap("ошибка создания соединения", created.error)};
+  return {created.value.Created, {}};
+}
+
+Error App::ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId) {
+  const std::scoped_lock lock(routerOperations_);
+  std::this_thread::sleep_for(kPauseBeforeConfiguring);
+  if (Error failed = KeeneticAwgconf().ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
+    return Error::Wrap("ошибка настройки соединения", failed);
+  }
+  if (Error failed = KeeneticInterface().SetGlobalIpInInterface(interfaceId, true)) {
+    return Error::Wrap("ошибка настройки IP соединения", failed);
+  }
+  return {};
+}
+
+Error App::ActivateAWGInterface(const std::string& interfaceId) {
+  const std::scoped_lock lock(routerOperations_);
+  if (Error failed = KeeneticInterface().UpInterface(interfaceId)) {
+    return Error::Wrap("ошибка включения соединения", failed);
+  }
+  if (Error failed = KeeneticInterface().WaitUntilInterfaceIsUp(interfaceId, activationWait_)) {
+    return Error::Wrap("соединение с сервером не установлено", failed);
+  }
+  return {};
+}
+
+mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
+  const std::scoped_lock lock(routerOperations_);
+  const auto interfaces = KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {});
+  if (interfaces.error) return {{}, interfaces.error};
+  return {SelectWgInterfaces(interfaces.value), {}};
+}
+
+mirelo::Result<std::string> App::OpenFileDialog() {
+  return ShowFileDialog(
+      {"Выбор AWG конфиг файла", {{"Config Files (*.conf)", "*.conf"}, {"All Files (*.*)", "*.*"}}});
+}
+
+}  // namespace mireloui

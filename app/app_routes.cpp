@@ -1,0 +1,56 @@
+// The route methods of App.
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "mirelo/mirelorestapi/ip/keenetic_ip.h"
+#include "mirelo/platform/files.h"
+
+namespace mireloui {
+
+using mirelo::Error;
+using mirelo::mirelorestapi::KeeneticIp;
+
+Error App::ValidateRouteConfig(const RouteConfig& config) {
+  Error failures;
+  if (config.InterfaceId.empty()) failures = Append(failures, Error::New("ID интерфейса не указан"));
+  if (config.BatFiles.empty() && config.BatUrls.empty()) {
+    failures = Append(failures, Error::New("укажите хотя бы один BAT файл или URL ссылку"));
+  }
+  return failures;
+}
+
+Error App::AddRoutes(const std::string& interfaceId, const std::vector<std::string>& batFiles,
+                     const std::vector<std::string>& batUrls) {
+  const std::scoped_lock lock(routerOperations_);
+  for (const std::string& file : batFiles) {
+    const mirelo::Result<std::string> path = mirelo::platform::AbsolutePath(file);
+    if (path.error) return path.error;
+    if (Error failed = KeeneticIp().AddRoutesFromBatFile(path.value, interfaceId)) return failed;
+  }
+  for (const std::string& url : batUrls) {
+    if (Error failed = KeeneticIp().AddRoutesFromBatUrl(url, interfaceId)) return failed;
+  }
+  return {};
+}
+
+mirelo::Result<DeleteRoutesResult> App::DeleteRoutes(const std::string& interfaceId) {
+  const std::scoped_lock lock(routerOperations_);
+  const auto routes = KeeneticIp().GetAllUserRoutesRciIpRoute(interfaceId);
+  if (routes.error) return {{}, routes.error};
+  const auto found = static_cast<std::int64_t>(routes.value.size());
+  if (found == 0) {
+    return {{0, fmt::format("Маршруты для интерфейса \"{}\" не найдены, удаление не требуется", interfaceId)},
+            {}};
+  }
+  if (Error failed = KeeneticIp().DeleteRoutes(routes.value, interfaceId)) return {{}, failed};
+  return {{found,
+           fmt::format("Маршруты успешно удалены для интерфейса \"{}\" (удалено: {})", interfaceId, found)},
+          {}};
+}
+
+mirelo::Result<std::string> App::OpenBatFileDialog() {
+  return ShowFileDialog(
+      {"Выбор BAT файла с маршрутами", {{"BAT Files (*.bat)", "*.bat"}, {"All Files (*.*)", "*.*"}}});
+}
+
+}  // namespace mireloui

@@ -1,0 +1,24 @@
+// mireloui: the desktop program. One window shows the page built into the program; the page calls
+// the one bound object, App.
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/app_methods.h"
+#include "shell/window_shell.h"
+
+int main() {
+  mireloui::App app;
+  mireloui::shell::WindowOptions options;
+  options.title = "Mirelo GUI";
+  options.width = 800;
+  options.height = 850;
+  options.background = {102, 126, 234, 1};
+  options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
+  options.bound = mireloui::BindApp(app);
+  if (const mirelo::Error failure = mireloui::shell::RunWindow(options)) {
+    fmt::print(stderr, "Error: {}\n", failure.Text());
+  }
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "shell/devserver/command_line.h"
+
+#include <fmt/format.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace mireloui::shell::devserver {
+
+namespace {
+
+// 256 random bits as hex text.
+mirelo::Result<std::string> RandomToken() {
+  std::array<unsigned char, 32> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    return {{}, mirelo::Error::New("cannot make a random bridge token")};
+  }
+  std::string token;
+  for (const unsigned char byte : bytes) token += fmt::format("{:02x}", byte);
+  return {token, {}};
+}
+
+// The token travels in a header and in the page's address: printable ASCII without spaces.
+mirelo::Error CheckToken(const std::string& token) {
+  const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+  if (token.empty() || !printable) {
+    return mirelo::Error::New("--token: the token must be non-empty printable ASCII without spaces");
+  }
+  return {};
+}
+
+struct NamedValue {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// "--name=value" carries its value; "--name" takes the next argument.
+NamedValue SplitOption(const std::string& argument) {
+  const auto equals = argument.find('=');
+  if (argument.starts_with("--") && equals != std::string::npos) {
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+  }
+  return {argument, std::nullopt};
+}
+
+mirelo::Error Apply(DevServerOptions& options, bool& tokenGiven, const std::string& name,
+                    const std::string& value) {
+  if (name == "--listen") {
+    mirelo::Result<ListenAddress> listen = ParseListenAddress(value);
+    if (listen.error) return mirelo::Error::Wrap("--listen", listen.error);
+    options.listen = listen.value;
+  } else if (name == "--token") {
+    if (mirelo::Error bad = CheckToken(value)) return bad;
+    options.token = value;
+    tokenGiven = true;
+  } else {
+    options.dialogAnswers = value;
+  }
+  return {};
+}
+
+}  // namespace
+
+mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>& arguments) {
+  DevServerOptions options;
+  options.listen = ParseListenAddress(kDefaultListenAddress).value;
+  bool tokenGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    NamedValue option = SplitOption(arguments[i]);
+    if (option.name != "--listen" && option.name != "--token" && option.name != "--dialog-answers") {
+      return {{}, mirelo::Error::Format("unknown option \"{}\"", arguments[i])};
+    }
+    if (!option.value) {
+      if (i + 1 == arguments.size()) return {{}, mirelo::Error::Format("{} needs a value", option.name)};
+      option.value = arguments[++i];
+    }
+    if (mirelo::Error bad = Apply(options, tokenGiven, option.name, *option.value)) return {{}, bad};
+  }
+  if (!tokenGiven) {
+    mirelo::Result<std::string> token = RandomToken();
+    if (token.error) return {{}, token.error};
+    options.token = token.value;
+  }
+  return {options, {}};
+}
+
+}  // namespace mireloui::shell::devserver

@@ -1,0 +1,64 @@
+#include "shell/devserver/devserver.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/devserver/command_line.h"
+#include "shell/devserver/dialog_answers.h"
+#include "shell/devserver/server.h"
+#include "shell/devserver/stop_signal.h"
+#include "shell/devserver/web_mode_context.h"
+#include "shell/dispatcher.h"
+
+namespace mireloui::shell::devserver {
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kCannotStart = 1;
+
+void Report(const std::string& message) {
+  fmt::print(stderr, "mireloui-devserver: {}\n", message);
+}
+
+}  // namespace
+
+int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& onStartup,
+                 const MethodTable& bound) {
+  const mirelo::Result<DevServerOptions> options =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.error) {
+    Report(options.error.Text() + "\n" + kUsage);
+    return kBadCommandLine;
+  }
+  StopSignal stop;
+  if (!stop.Ready()) {
+    Report("cannot set up the stop signal");
+    return kCannotStart;
+  }
+  DialogAnswers answers(options.value.dialogAnswers);
+  WebModeContext context(answers, stop);
+  if (onStartup) onStartup(context);
+  const Dispatcher dispatcher(bound, context);
+  Server server(dispatcher, options.value.token);
+  const mirelo::Result<int> port = server.Bind(options.value.listen);
+  if (port.error) {
+    Report(port.error.Text());
+    return kCannotStart;
+  }
+  Report(fmt::format("serving on http://{}:{}/#token={}", ListenAddress::UrlHost(options.value.listen.host),
+                     port.value, options.value.token));
+  std::thread serving([&server, &stop] {
+    server.Listen();
+    stop.Request();
+  });
+  stop.Wait();
+  server.Stop();
+  serving.join();
+  return 0;
+}
+
+}  // namespace mireloui::shell::devserver

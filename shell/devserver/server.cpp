@@ -1,0 +1,141 @@
+#include "shell/devserver/server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "shell/content_type.h"
+#include "shell/devserver/request_guard.h"
+#include "shell/embedded_page.h"
+#include "shell/task_runner.h"
+
+namespace mireloui::shell::devserver {
+
+namespace {
+
+// Calls are small JSON texts; anything this large is not one.
+constexpr std::size_t kLargestBody = 16 * 1024 * 1024;
+// Idle connections are dropped soon, so stopping does not wait long for them; busy ones are kept
+// for many calls instead of the library's five.
+constexpr time_t kKeepAliveSeconds = 1;
+constexpr std::size_t kCallsPerConnection = 1000;
+
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> serve) override { connections_.Run(std::move(serve)); }
+  void shutdown() override { connections_.WaitForAll(); }
+
+ private:
+  TaskRunner connections_;
+};
+
+void Refuse(httplib::Response& response, int status, const std::string& reason) {
+  response.status = status;
+  response.set_content(reason + "\n", "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+class Server::Impl {
+ public:
+  Impl(const Dispatcher& dispatcher, std::string token) : dispatcher_(dispatcher), token_(std::move(token)) {
+    server_.new_task_queue = [] { return new ThreadPerConnection(); };
+    server_.set_keep_alive_timeout(kKeepAliveSeconds);
+    server_.set_keep_alive_max_count(kCallsPerConnection);
+    // Replies go out in several writes; without this each call waits for a delayed ACK.
+    server_.set_tcp_nodelay(true);
+    server_.set_payload_max_length(kLargestBody);
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      if (guard_->HostAllowed(request.get_header_value("Host")))
+        return httplib::Server::HandlerResponse::Unhandled;
+      Refuse(response, 403, "forbidden: the Host header does not name this server");
+      return httplib::Server::HandlerResponse::Handled;
+    });
+    server_.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
+      ServePageFile(request, response);
+    });
+    server_.Post("/bridge/call", [this](const httplib::Request& request, httplib::Response& response) {
+      ServeCall(request, response);
+    });
+  }
+
+  mirelo::Result<int> Bind(const ListenAddress& listen) {
+    const int port = listen.port == 0
+                         ? server_.bind_to_any_port(listen.bindHost)
+                         : (server_.bind_to_port(listen.bindHost, listen.port) ? listen.port : -1);
+    if (port < 0) {
+      return {-1, mirelo::Error::Format("cannot listen on {}:{}", ListenAddress::UrlHost(listen.host),
+                                        listen.port)};
+    }
+    guard_.emplace(listen, port, token_);
+    return {port, {}};
+  }
+
+  void Listen() {
+    server_.listen_after_bind();
+    listenEnded_ = true;
+  }
+
+  void Stop() {
+    // The server ignores a stop that comes before its loop runs; wait until the loop has started.
+    while (!server_.is_running() && !listenEnded_) std::this_thread::yield();
+    server_.stop();
+  }
+
+ private:
+  static void ServePageFile(const httplib::Request& request, httplib::Response& response) {
+    const EmbeddedFile* file = FindPageFile(request.path);
+    if (file == nullptr) return Refuse(response, 404, "not found");
+    response.set_header("Content-Security-Policy", kContentSecurityPolicy);
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_content(file->content.data(), file->content.size(), std::string(ContentTypeFor(file->path)));
+  }
+
+  void ServeCall(const httplib::Request& request, httplib::Response& response) const {
+    if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
+      return Refuse(response, 403, "forbidden: calls are accepted only from this server's own page");
+    }
+    if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
+      return Refuse(response, 403, "forbidden: missing or wrong X-Bridge-Token");
+    }
+    const std::optional<BridgeCall> call = ParseBridgeCall(request.body);
+    if (!call)
+      return Refuse(response, 400, "bad request: the body must be {\"name\": TEXT, \"args\": [...]}");
+    if (!dispatcher_.Knows(call->name)) return Refuse(response, 404, "unknown method " + call->name);
+    const CallOutcome outcome = dispatcher_.Run(*call);
+    nlohmann::ordered_json reply;
+    if (outcome.error) {
+      reply["error"] = *outcome.error;
+    } else {
+      reply["result"] = outcome.result;
+    }
+    response.set_content(ToJsonText(reply), "application/json");
+  }
+
+  const Dispatcher& dispatcher_;
+  std::string token_;
+  std::optional<RequestGuard> guard_;
+  std::atomic<bool> listenEnded_{false};
+  httplib::Server server_;
+};
+
+Server::Server(const Dispatcher& dispatcher, std::string token)
+    : impl_(std::make_unique<Impl>(dispatcher, std::move(token))) {}
+
+Server::~Server() = default;
+
+mirelo::Result<int> Server::Bind(const ListenAddress& listen) {
+  return impl_->Bind(listen);
+}
+
+void Server::Listen() {
+  impl_->Listen();
+}
+
+void Server::Stop() {
+  impl_->Stop();
+}
+
+}  // namespace mireloui::shell::devserver

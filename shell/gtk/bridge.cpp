@@ -1,0 +1,93 @@
+#include "shell/gtk/bridge.h"
+
+#include <optional>
+#include <string>
+
+#include "shell/gtk/main_thread.h"
+
+namespace mireloui::shell::gtk {
+
+namespace {
+
+constexpr const char* kHandlerName = "mireloui";
+
+constexpr const char* kTransportScript = R"js(
+(() => {
+  const handler = window.webkit.messageHandlers.mireloui;
+  // Results travel as JSON text and are parsed here, so the page gets exactly the program's JSON.
+  const call = (name, args) => handler.postMessage({ name, args }).then((json) => JSON.parse(json));
+  Object.defineProperty(window, '__mireloui', { value: Object.freeze({ call }) });
+})();
+)js";
+
+std::optional<BridgeCall> ReadCall(JSCValue* message) {
+  char* json = jsc_value_to_json(message, 0);
+  if (json == nullptr) return std::nullopt;
+  std::optional<BridgeCall> call = ParseBridgeCall(json);
+  g_free(json);
+  return call;
+}
+
+}  // namespace
+
+Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher), valueContext_(jsc_context_new()) {}
+
+Bridge::~Bridge() {
+  workers_.WaitForAll();
+  g_object_unref(valueContext_);
+}
+
+void Bridge::Install(WebKitUserContentManager* contentManager) {
+  const std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  g_signal_connect(contentManager, signal.c_str(), G_CALLBACK(OnMessage), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(contentManager, kHandlerName,
+                                                                         nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kTransportScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(contentManager, script);
+  webkit_user_script_unref(script);
+}
+
+void Bridge::AnswerPendingCalls() {
+  while (callsInFlight_ > 0) g_main_context_iteration(nullptr, TRUE);
+}
+
+gboolean Bridge::OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer self) {
+  static_cast<Bridge*>(self)->Accept(message, reply);
+  return TRUE;
+}
+
+void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
+  std::optional<BridgeCall> call = ReadCall(message);
+  if (!call) {
+    webkit_script_message_reply_return_error_message(
+        reply, "a bridge call needs a string name and an array of arguments");
+    return;
+  }
+  if (!dispatcher_.Knows(call->name)) {
+    webkit_script_message_reply_return_error_message(reply, ("unknown method " + call->name).c_str());
+    return;
+  }
+  webkit_script_message_reply_ref(reply);
+  ++callsInFlight_;
+  workers_.Run([this, reply, call = std::move(*call)] {
+    CallOutcome outcome = dispatcher_.Run(call);
+    RunOnMainThread([this, reply, outcome = std::move(outcome)] { Answer(reply, outcome); });
+  });
+}
+
+void Bridge::Answer(WebKitScriptMessageReply* reply, const CallOutcome& outcome) {
+  if (outcome.error) {
+    webkit_script_message_reply_return_error_message(reply, outcome.error->c_str());
+  } else {
+    JSCValue* value = jsc_value_new_string(valueContext_, ToJsonText(outcome.result).c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+  webkit_script_message_reply_unref(reply);
+  --callsInFlight_;
+}
+
+}  // namespace mireloui::shell::gtk

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/dispatcher.h"
+#include "shell/task_runner.h"
+
+namespace mireloui::shell::gtk {
+
+// The page's way to the program inside the window. A script injected before the page's own gives
+// it window.__mireloui.call(name, args), which posts {name, args} to a message handler with reply.
+// The call is read on the main thread, run on a thread of its own, and answered on the main thread:
+// the promise resolves with the result (sent as JSON text, parsed by the script) or rejects with an
+// Error carrying the error's text.
+class Bridge {
+ public:
+  explicit Bridge(const Dispatcher& dispatcher);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Registers the message handler and the transport script on the view's content manager.
+  void Install(WebKitUserContentManager* contentManager);
+  // Runs the main loop until every accepted call has been answered. For the end of the run.
+  void AnswerPendingCalls();
+
+ private:
+  static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self);
+  void Accept(JSCValue* message, WebKitScriptMessageReply* reply);
+  void Answer(WebKitScriptMessageReply* reply, const CallOutcome& outcome);
+
+  const Dispatcher& dispatcher_;
+  JSCContext* valueContext_;
+  int callsInFlight_ = 0;  // touched on the main thread only
+  TaskRunner workers_;
+};
+
+}  // namespace mireloui::shell::gtk

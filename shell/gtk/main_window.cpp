@@ -1,0 +1,115 @@
+#include "shell/gtk/main_window.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "shell/gtk/automation.h"
+#include "shell/gtk/navigation.h"
+#include "shell/gtk/page_scheme.h"
+
+namespace mireloui::shell::gtk {
+
+namespace {
+
+// The shell draws no translucent windows, so every alpha counts as fully opaque.
+GdkRGBA OpaqueColour(const Colour& colour) {
+  return {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+}
+
+void PaintBackground(GtkWindow* window, const Colour& colour) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule =
+      fmt::format("window {{ background-color: rgb({}, {}, {}); }}", colour.red, colour.green, colour.blue);
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+GtkWindow* NewWindow(const WindowOptions& options) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
+  PaintBackground(window, options.background);
+  return window;
+}
+
+WebKitSettings* NewSettings() {
+  WebKitSettings* settings = webkit_settings_new();
+#ifdef MIRELOUI_DEVELOPER_TOOLS
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+  return settings;
+}
+
+WebKitWebView* NewView(WebKitWebContext* webContext, bool automated) {
+  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
+  WebKitSettings* settings = NewSettings();
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager", contentManager,
+                   "settings", settings, "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(contentManager);
+  return view;
+}
+
+#ifndef MIRELOUI_DEVELOPER_TOOLS
+gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+#endif
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowOptions& options)
+    : loop_(g_main_loop_new(nullptr, FALSE)),
+      window_(NewWindow(options)),
+      webContext_(webkit_web_context_new()),
+      view_(NewView(webContext_, AutomationRequested())),
+      context_(window_, [this] { Quit(); }),
+      dispatcher_(options.bound, context_),
+      bridge_(dispatcher_) {
+  ServeEmbeddedPage(webContext_);
+  if (AutomationRequested()) AllowAutomation(webContext_, view_);
+  const GdkRGBA background = OpaqueColour(options.background);
+  webkit_web_view_set_background_color(view_, &background);
+  bridge_.Install(webkit_web_view_get_user_content_manager(view_));
+  ConfineNavigation(view_);
+#ifndef MIRELOUI_DEVELOPER_TOOLS
+  g_signal_connect(view_, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
+#endif
+  g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+}
+
+MainWindow::~MainWindow() {
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(webContext_);
+  g_main_loop_unref(loop_);
+}
+
+void MainWindow::Run() {
+  webkit_web_view_load_uri(view_, kPageUrl);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  g_main_loop_run(loop_);
+  gtk_widget_hide(GTK_WIDGET(window_));
+  context_.CloseDialogs();
+  bridge_.AnswerPendingCalls();
+}
+
+void MainWindow::Quit() {
+  g_main_loop_quit(loop_);
+}
+
+gboolean MainWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<MainWindow*>(self)->Quit();
+  return TRUE;  // the window is destroyed after the calls still running have been answered
+}
+
+void MainWindow::OnViewClose(WebKitWebView*, gpointer self) {
+  static_cast<MainWindow*>(self)->Quit();
+}
+
+}  // namespace mireloui::shell::gtk

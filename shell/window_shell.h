@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "mirelo/errors/error.h"
+#include "shell/method_table.h"
+#include "shell/run_context.h"
+
+namespace mireloui::shell {
+
+struct Colour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  std::uint8_t alpha = 255;
+};
+
+// What the program asks of its window. The page is the one built into the program.
+struct WindowOptions {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  // The window and web view background. The window is always opaque: any alpha counts as full.
+  Colour background;
+  // Called once the window exists, before the page loads, with the context that the bound object keeps.
+  std::function<void(RunContext&)> onStartup;
+  // The bound object's methods, by the names the page calls.
+  MethodTable bound;
+};
+
+// Shows the window with the embedded page and runs until the user closes it or the page quits.
+// Fails when no window can be shown, for example on a machine without a display.
+mirelo::Error RunWindow(const WindowOptions& options);
+
+}  // namespace mireloui::shell

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "app/app.h"
+#include "tests/support/router_fixture.h"
+#include "tests/support/temp_directory.h"
+
+namespace mireloui::testing {
+
+// A router simulator with one tunnel, Wireguard0, the router settings pointed at it, no stored
+// interface list, and an App whose activation wait is short.
+class AppTest : public mirelo::testing::RouterFixture {
+ protected:
+  static constexpr mirelo::mirelorestapi::InterfaceWait kShortWait{std::chrono::milliseconds(300),
+                                                                   std::chrono::milliseconds(20)};
+
+  AppTest();
+
+  // The simulator's address with the test login and the given password.
+  RouterConfig SimRouter(const std::string& password = mirelo::testing::kTestPassword) const;
+  // A file of tests/data.
+  static std::string DataFile(const std::string& relativePath);
+  // Runs a method with its console lines kept out of the test output.
+  template <typename Call>
+  auto Quietly(Call call) {
+    decltype(call()) result;
+    CaptureStdout([&] { result = call(); });
+    return result;
+  }
+
+  App app_{kShortWait};
+  mirelo::testing::TempDirectory files_;
+};
+
+}  // namespace mireloui::testing

@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "mirelo/config/router_settings.h"
+#include "tests/app/app_fixture.h"
+
+namespace mireloui::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kAwgPeerKey = "xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=";
+
+class AwgMethodsTest : public AppTest {
+ protected:
+  AWGConfig AwgConf() const { return {"office", DataFile("awg/awg.conf")}; }
+
+  // A tunnel that carries the connection of awg.conf, as if it had been imported before.
+  static router_sim::Interface AwgConfConnection(int number) {
+    router_sim::Interface interface = router_sim::RouterSim::SampleWireguard(number);
+    interface.address = "10.8.0.2";
+    interface.wireguard->peers.front().public_key = kAwgPeerKey;
+    interface.wireguard->peers.front().endpoint = "vpn.example.net:51820";
+    return interface;
+  }
+
+  // A tunnel that is down and whose link never comes up.
+  void AddDeadTunnel(const std::string& id) {
+    router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(7);
+    tunnel.id = id;
+    tunnel.up = false;
+    tunnel.connected = false;
+    sim_.AddInterface(tunnel);
+    sim_.SetConnectDelay(id, std::nullopt);
+  }
+};
+
+TEST_F(AwgMethodsTest, ValidateAwgConfigStoresTheSettingsBeforeValidating) {
+  mirelo::config::Settings() = {};
+  const mirelo::Error error = app_.ValidateAWGConfig({sim_.BaseUrl(), "admin", ""}, AwgConf());
+
+  EXPECT_EQ(error.Text(), "пароль от роутера не введен");
+  EXPECT_EQ(mirelo::config::Settings().URL, sim_.BaseUrl());
+  EXPECT_EQ(mirelo::config::Settings().Login, "admin");
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(AwgMethodsTest, ValidateAwgConfigPrefixesEachStep) {
+  const mirelo::Error signIn = Quietly([&] { return app_.ValidateAWGConfig(SimRouter("wrong"), AwgConf()); });
+  EXPECT_THAT(signIn.Text(), StartsWith("ошибка авторизации: can't authorize in keenetic"));
+
+  const mirelo::Error unreadable = Quietly([&] {
+    return app_.ValidateAWGConfig(SimRouter(), {"office", files_.Path() + "/missing.conf"});
+  });
+  EXPECT_THAT(unreadable.Text(), StartsWith("ошибка чтения conf файла: "));
+  EXPECT_THAT(unreadable.Text(), HasSubstr("missing.conf"));
+
+  const mirelo::Error fresh = Quietly([&] { return app_.ValidateAWGConfig(SimRouter(), AwgConf()); });
+  EXPECT_FALSE(fresh) << fresh.Text();
+}
+
+TEST_F(AwgMethodsTest, ValidateAwgConfigRefusesAConnectionTheRouterHas) {
+  sim_.AddInterface(AwgConfConnection(3));
+
+  const mirelo::Error error = Quietly([&] { return app_.ValidateAWGConfig(SimRouter(), AwgConf()); });
+
+  EXPECT_EQ(
+      error.Text(),
+      "ошибка чтения conf файла: wireguard connection from the config file already exists with the following "
+      "id: Wireguard3\n\nUse configure-awg command instead with --interface-id Wireguard3 flag");
+}
+
+TEST_F(AwgMethodsTest, CreateAwgInterfaceReturnsTheNewId) {
+  SignIn();
+  const auto created = Quietly([&] { return app_.CreateAWGInterface(AwgConf()); });
+
+  ASSERT_FALSE(created.error) << created.error.Text();
+  EXPECT_EQ(created.value, "Wireguard1");
+  ASSERT_TRUE(sim_.GetInterface("Wireguard1"));
+  EXPECT_EQ(sim_.GetInterface("Wireguard1")->description, "office");
+}
+
+TEST_F(AwgMethodsTest, CreateAwgInterfacePrefixesAnImportFailure) {
+  SignIn();
+  const auto created = Quietly([&] {
+    return app_.CreateAWGInterface({"office", DataFile("routes/aws.bat")});
+  });
+
+  EXPECT_EQ(created.value, "");
+  EXPECT_THAT(created.error.Text(), StartsWith("ошибка создания соединения: "));
+}
+
+TEST_F(AwgMethodsTest, AnImportWithoutCreatedIdLeadsToAConfigureFailure) {
+  SignIn();
+  sim_.AddFault(
+      mirelo::testing::ReplyFault("POST", "/rci/interface/wireguard/import", 200, R"({"status": []})"));
+
+  const auto created = Quietly([&] { return app_.CreateAWGInterface(AwgConf()); });
+  ASSERT_FALSE(created.error) << created.error.Text();
+  EXPECT_EQ(created.value, "");
+
+  const mirelo::Error configured =
+      Quietly([&] { return app_.ConfigureAWGInterface(AwgConf(), created.value); });
+  EXPECT_EQ(configured.Text(),
+            "ошибка настройки соединения: please specify a keenetic interface id via flag/field/variable");
+}
+
+TEST_F(AwgMethodsTest, ConfigureAwgInterfacePausesAndSwitchesGlobalIpOnWhenTheValuesMatch) {
+  SignIn();  // SampleWireguard(0) already holds the AWG values of awg.conf
+  const auto started = std::chrono::steady_clock::now();
+
+  const mirelo::Error error = Quietly([&] { return app_.ConfigureAWGInterface(AwgConf(), "Wireguard0"); });
+
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  EXPECT_FALSE(error) << error.Text();
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("interface Wireguard0 ip global auto", "system configuration save"));
+}
+
+TEST_F(AwgMethodsTest, ConfigureAwgInterfacePrefixesTheGlobalIpFailure) {
+  SignIn();
+  sim_.AddFault(mirelo::testing::ReplyFault("POST", "/rci/", 500, "{}"));
+
+  const mirelo::Error error = Quietly([&] { return app_.ConfigureAWGInterface(AwgConf(), "Wireguard0"); });
+
+  EXPECT_THAT(error.Text(), StartsWith("ошибка настройки IP соединения: "));
+}
+
+TEST_F(AwgMethodsTest, ActivateAwgInterfaceWaitsForTheLink) {
+  SignIn();
+  AddDeadTunnel("Wireguard5");
+  sim_.SetConnectDelay("Wireguard5", std::chrono::milliseconds(0));
+
+  const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard5"); });
+
+  EXPECT_FALSE(error) << error.Text();
+  EXPECT_THAT(sim_.Commands(), Contains("interface Wireguard5 up"));
+}
+
+TEST_F(AwgMethodsTest, ActivateAwgInterfaceGivesUpAtTheDeadline) {
+  SignIn();
+  AddDeadTunnel("Wireguard5");
+
+  const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard5"); });
+
+  EXPECT_EQ(error.Text(),
+            "соединение с сервером не установлено: looks like interface Wireguard5 is still not up. Please "
+            "check The "
+            "keenetic web-interface");
+}
+
+TEST_F(AwgMethodsTest, ActivateAwgInterfacePrefixesABringUpFailure) {
+  SignIn();
+  const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard9"); });
+  EXPECT_THAT(error.Text(), StartsWith("ошибка включения соединения: "));
+  EXPECT_THAT(error.Text(), HasSubstr("Wireguard9"));
+}
+
+}  // namespace
+}  // namespace mireloui::testing

@@ -1,0 +1,229 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "mirelo/platform/files.h"
+#include "tests/devserver/devserver_process.h"
+#include "tests/support/router_fixture.h"
+#include "tests/support/temp_directory.h"
+
+namespace mireloui::testing {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+constexpr const char* kToken = "test-token";
+
+class DevServerTest : public ::testing::Test {
+ protected:
+  // Starts the web mode on a free port with the test token and a home of its own.
+  void Start(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0", "--token", kToken});
+    server_.emplace(arguments, std::vector<std::string>{"HOME=" + home_.Path()});
+    ASSERT_TRUE(server_->ReadBanner()) << server_->banner;
+    client_.emplace("127.0.0.1", server_->port);
+  }
+
+  std::string Host() const { return "127.0.0.1:" + std::to_string(server_->port); }
+
+  httplib::Result Post(const std::string& body, httplib::Headers headers = {{"X-Bridge-Token", kToken}}) {
+    return client_->Post("/bridge/call", headers, body, "application/json");
+  }
+
+  // The reply to a call that the server accepted.
+  json Call(const std::string& name, const json& args) {
+    const httplib::Result reply = Post(json{{"name", name}, {"args", args}}.dump());
+    if (!reply || reply->status != 200) {
+      ADD_FAILURE() << name << " was not accepted";
+      return nullptr;
+    }
+    return json::parse(reply->body);
+  }
+
+  mirelo::testing::TempDirectory home_;
+  std::optional<DevServerProcess> server_;
+  std::optional<httplib::Client> client_;
+};
+
+TEST_F(DevServerTest, PrintsTheBannerWithARandomTokenByDefault) {
+  DevServerProcess server({"--listen", "127.0.0.1:0"});
+  ASSERT_TRUE(server.ReadBanner()) << server.banner;
+  EXPECT_THAT(
+      server.banner,
+      MatchesRegex("mireloui-devserver: serving on http://127\\.0\\.0\\.1:[0-9]+/#token=[0-9a-f]{64}"));
+  EXPECT_GT(server.port, 0);
+
+  DevServerProcess other({"--listen", "localhost:0"});
+  ASSERT_TRUE(other.ReadBanner()) << other.banner;
+  EXPECT_THAT(other.banner, HasSubstr("http://localhost:"));
+  EXPECT_NE(other.token, server.token);
+}
+
+TEST_F(DevServerTest, ServesTheEmbeddedPage) {
+  Start();
+  const httplib::Result index = client_->Get("/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_THAT(index->get_header_value("Content-Security-Policy"), HasSubstr("default-src 'self'"));
+
+  std::smatch script;
+  ASSERT_TRUE(std::regex_search(index->body, script, std::regex(R"re(src="\.?/?(assets/[^"]+\.js)")re")));
+  const httplib::Result code = client_->Get("/" + script[1].str());
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->status, 200);
+  EXPECT_EQ(code->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+
+  EXPECT_EQ(client_->Get("/assets/none.js")->status, 404);
+  EXPECT_EQ(client_->Get("/../CMakeLists.txt")->status, 404);
+}
+
+TEST_F(DevServerTest, AnswersOnlyRequestsForItsOwnHost) {
+  Start();
+  const std::string port = std::to_string(server_->port);
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"127.0.0.1:" + port, 200},      {"localhost:" + port, 200}, {"LocalHost:" + port, 200},
+      {"rebind.example:" + port, 403}, {"127.0.0.1", 403},         {"127.0.0.1:1", 403},
+      {"127.0.0.2:" + port, 403},
+  };
+  for (const auto& [host, status] : cases) {
+    const httplib::Result page = client_->Get("/", {{"Host", host}});
+    ASSERT_TRUE(page) << host;
+    EXPECT_EQ(page->status, status) << host;
+    const httplib::Result call = Post(R"({"name": "App.GetRouterWebURL", "args": ["a", "b"]})",
+                                      {{"Host", host}, {"X-Bridge-Token", kToken}});
+    EXPECT_EQ(call->status, status) << host;
+  }
+}
+
+TEST_F(DevServerTest, GuardsTheBridge) {
+  Start();
+  const std::string quit = R"({"name": "runtime.Quit", "args": []})";
+  struct Case {
+    std::string body;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {quit, {}, 403},
+      {quit, {{"X-Bridge-Token", "test-tokeN"}}, 403},
+      {quit, {{"X-Bridge-Token", "test-token-and-more"}}, 403},
+      {quit, {{"X-Bridge-Token", kToken}, {"Origin", "http://evil.example"}}, 403},
+      {quit, {{"X-Bridge-Token", kToken}, {"Origin", "null"}}, 403},
+      {quit, {{"X-Bridge-Token", kToken}, {"Origin", "https://" + Host()}}, 403},
+      {"not json", {{"X-Bridge-Token", kToken}}, 400},
+      {R"({"name": "runtime.Quit"})", {{"X-Bridge-Token", kToken}}, 400},
+      {R"({"name": 7, "args": []})", {{"X-Bridge-Token", kToken}}, 400},
+      {R"(["runtime.Quit", []])", {{"X-Bridge-Token", kToken}}, 400},
+      {R"({"name": "App.Quit", "args": []})", {{"X-Bridge-Token", kToken}}, 404},
+      {R"({"name": "App.startup", "args": [null]})", {{"X-Bridge-Token", kToken}}, 404},
+  };
+  for (const Case& c : cases) {
+    const httplib::Result reply = Post(c.body, c.headers);
+    ASSERT_TRUE(reply) << c.body;
+    EXPECT_EQ(reply->status, c.status) << c.body;
+  }
+  // Nothing above was called: the server still runs, and a call from its own page goes through.
+  const httplib::Result own = Post(R"({"name": "App.GetRouterWebURL", "args": ["http://r", ""]})",
+                                   {{"X-Bridge-Token", kToken}, {"Origin", "http://" + Host()}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->body, R"({"result":"http://r"})");
+}
+
+TEST_F(DevServerTest, RepliesWithTheResultOrTheErrorText) {
+  Start();
+  EXPECT_EQ(Call("App.GetRouterWebURL", {"http://r/", "staticRoutes"}),
+            json({{"result", "http://r//staticRoutes"}}));
+  EXPECT_EQ(Call("App.ValidateRouterConfig", {{{"url", "u"}, {"login", "l"}, {"password", "p"}}}),
+            json({{"result", nullptr}}));
+  EXPECT_EQ(
+      Call("App.ValidateRouterConfig", json::array({json::object()})),
+      json({{"error", "логин от роутера не введен; пароль от роутера не введен; URL роутера не введен"}}));
+  EXPECT_EQ(
+      Call("App.DeleteRoutes", {1}),
+      json({{"error", "App.DeleteRoutes: argument 1 does not decode: type must be string, but is number"}}));
+  EXPECT_EQ(Call("App.ShowWgInterfaces", {1, 2}),
+            json({{"error", "App.ShowWgInterfaces expects 0 arguments, but the call passed 2"}}));
+
+  mirelo::testing::ScopedHome home;
+  router_sim::RouterSim sim({.login = "admin", .password = "right"});
+  ASSERT_GT(sim.Start(), 0);
+  const json signIn =
+      Call("App.TestRouterConnection", {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "wrong"}}});
+  EXPECT_THAT(signIn.value("error", ""),
+              ::testing::StartsWith("ошибка авторизации: can't authorize in keenetic"));
+}
+
+TEST_F(DevServerTest, ReportsOpenedAddressesInsteadOfOpeningThem) {
+  Start();
+  EXPECT_EQ(Call("runtime.BrowserOpenURL", {"https://example.org/help"}), json({{"result", nullptr}}));
+  EXPECT_EQ(server_->ReadErrorLine(), "mireloui-devserver: open-url https://example.org/help");
+  EXPECT_EQ(
+      Call("runtime.BrowserOpenURL", {"file:///etc/passwd"}),
+      json({{"error", "refusing to open \"file:///etc/passwd\": only http and https addresses are opened"}}));
+}
+
+TEST_F(DevServerTest, TakesDialogAnswersFromTheFileLineByLine) {
+  const std::string answers = home_.WriteFile("answers.txt", "/data/first.conf\n\n/data/routes.bat\r\n");
+  Start({"--dialog-answers", answers});
+
+  EXPECT_EQ(Call("App.OpenFileDialog", json::array()), json({{"result", "/data/first.conf"}}));
+  EXPECT_EQ(Call("App.OpenBatFileDialog", json::array()), json({{"result", ""}}));
+  EXPECT_EQ(mirelo::platform::ReadWholeFile(answers).value, "/data/routes.bat\r\n");
+  EXPECT_EQ(Call("App.OpenBatFileDialog", json::array()), json({{"result", "/data/routes.bat"}}));
+  EXPECT_EQ(Call("App.OpenFileDialog", json::array()), json({{"result", ""}}));
+}
+
+TEST_F(DevServerTest, CancelsDialogsWithoutAnswers) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"--dialog-answers", home_.Path() + "/missing.txt"}}) {
+    Start(arguments);
+    EXPECT_EQ(Call("App.OpenFileDialog", json::array()), json({{"result", ""}}));
+  }
+}
+
+TEST_F(DevServerTest, StopsOnSignalsAndOnQuit) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    Start();
+    server_->Signal(signal);
+    EXPECT_EQ(server_->Wait(), 0) << signal;
+    EXPECT_EQ(server_->Output(), "");
+  }
+  Start();
+  EXPECT_EQ(Call("runtime.Quit", json::array()), json({{"result", nullptr}}));
+  EXPECT_EQ(server_->Wait(), 0);
+}
+
+TEST_F(DevServerTest, RefusesABadCommandLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--listen", "0.0.0.0:8080"},
+      {"--listen", "192.168.1.1:80"},
+      {"--listen", "127.0.0.1:65536"},
+      {"--listen", "localhost"},
+      {"--listen=[::1:80"},
+      {"--listen"},
+      {"--token", ""},
+      {"--token", "two words"},
+      {"--verbose"},
+      {"extra"},
+  };
+  for (const auto& arguments : cases) {
+    DevServerProcess server(arguments);
+    EXPECT_EQ(server.Wait(), 2) << arguments.front();
+    EXPECT_THAT(server.ReadErrorLine(), ::testing::StartsWith("mireloui-devserver: ")) << arguments.front();
+    EXPECT_THAT(server.ReadErrorLine(), ::testing::StartsWith("usage: mireloui-devserver"))
+        << arguments.front();
+  }
+}
+
+}  // namespace
+}  // namespace mireloui::testing
