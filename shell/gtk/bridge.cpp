@@ -30,11 +30,10 @@ std::optional<BridgeCall> ReadCall(JSCValue* message) {
 
 }  // namespace
 
-Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher), valueContext_(jsc_context_new()) {}
+Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
 
 Bridge::~Bridge() {
   workers_.WaitForAll();
-  g_object_unref(valueContext_);
 }
 
 void Bridge::Install(WebKitUserContentManager* contentManager) {
@@ -70,23 +69,26 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_return_error_message(reply, ("unknown method " + call->name).c_str());
     return;
   }
-  webkit_script_message_reply_ref(reply);
+  // The answer is made in the message's own JavaScript context, which WebKit keeps for the reply.
+  const PendingReply pending{webkit_script_message_reply_ref(reply),
+                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   ++callsInFlight_;
-  workers_.Run([this, reply, call = std::move(*call)] {
+  workers_.Run([this, pending, call = std::move(*call)] {
     CallOutcome outcome = dispatcher_.Run(call);
-    RunOnMainThread([this, reply, outcome = std::move(outcome)] { Answer(reply, outcome); });
+    RunOnMainThread([this, pending, outcome = std::move(outcome)] { Answer(pending, outcome); });
   });
 }
 
-void Bridge::Answer(WebKitScriptMessageReply* reply, const CallOutcome& outcome) {
+void Bridge::Answer(const PendingReply& pending, const CallOutcome& outcome) {
   if (outcome.error) {
-    webkit_script_message_reply_return_error_message(reply, outcome.error->c_str());
+    webkit_script_message_reply_return_error_message(pending.reply, outcome.error->c_str());
   } else {
-    JSCValue* value = jsc_value_new_string(valueContext_, ToJsonText(outcome.result).c_str());
-    webkit_script_message_reply_return_value(reply, value);
+    JSCValue* value = jsc_value_new_string(pending.context, ToJsonText(outcome.result).c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
     g_object_unref(value);
   }
-  webkit_script_message_reply_unref(reply);
+  webkit_script_message_reply_unref(pending.reply);
+  g_object_unref(pending.context);
   --callsInFlight_;
 }
 

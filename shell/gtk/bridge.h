@@ -29,11 +29,16 @@ class Bridge {
  private:
   static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self);
+  // A call being run: the reply to send and the context to make its value in, both referenced.
+  struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+
   void Accept(JSCValue* message, WebKitScriptMessageReply* reply);
-  void Answer(WebKitScriptMessageReply* reply, const CallOutcome& outcome);
+  void Answer(const PendingReply& pending, const CallOutcome& outcome);
 
   const Dispatcher& dispatcher_;
-  JSCContext* valueContext_;
   int callsInFlight_ = 0;  // touched on the main thread only
   TaskRunner workers_;
 };

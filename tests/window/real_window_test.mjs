@@ -70,6 +70,11 @@ test('the desktop window serves the page and its bridge', async () => {
     error: 'refusing to open "file:///etc/passwd": only http and https addresses are opened',
   });
 
+  // A page that wanders off, here to the simulator's own pages, is held at its own origin.
+  await run('location.href = arguments[0]', [`${routerUrl}/`]);
+  await runAsync('setTimeout(arguments[0], 500)');
+  assert.equal(await run('return location.href'), 'mireloui://app/');
+
   writeFileSync(options.screenshot, await program.screenshot());
   const [width, height, colours] = execFileSync('identify', ['-format', '%w %h %k', options.screenshot])
     .toString()
