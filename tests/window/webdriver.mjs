@@ -83,6 +83,13 @@ async function whenReady(driver, request) {
   }
 }
 
+// The id WebDriver gives an element returned from a script.
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+function elementId(element) {
+  if (!element?.[ELEMENT_KEY]) throw new Error(`not an element: ${JSON.stringify(element)}`);
+  return element[ELEMENT_KEY];
+}
+
 // Starts WebKitWebDriver and, through it, the program with automation allowed. `startedAt` is the
 // wall-clock time just before the driver was asked to start the program.
 export async function openProgram(program, env) {
@@ -102,6 +109,10 @@ export async function openProgram(program, env) {
     startedAt,
     run: (script, args = []) => request('POST', `${at}/execute/sync`, { script, args }),
     runAsync: (script, args = []) => request('POST', `${at}/execute/async`, { script, args }),
+    // Real input on an element the page handed back from a script.
+    click: (element) => request('POST', `${at}/element/${elementId(element)}/click`, {}),
+    clear: (element) => request('POST', `${at}/element/${elementId(element)}/clear`, {}),
+    type: (element, text) => request('POST', `${at}/element/${elementId(element)}/value`, { text }),
     screenshot: async () => Buffer.from(await request('GET', `${at}/screenshot`), 'base64'),
     // Ends the session, which closes the window and ends the program.
     close: async () => {
