@@ -186,6 +186,22 @@ for (const width of [800, 500]) {
       await page.emulateMedia({ reducedMotion: 'reduce' });
     });
 
+    test('route buttons with an endless motion of their own keep it over their group\'s rise-in', async () => {
+      // Read with motion allowed; pressing waits for a still button, so it happens under reduced motion.
+      const motionOf = async (locator) => {
+        await page.emulateMedia({ reducedMotion: 'no-preference' });
+        const name = await style(locator, 'animation-name');
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        return name;
+      };
+      await press(page, 'Управление маршрутами');
+      assert.match(await motionOf(button(page, 'Добавить маршруты')), /breathe-soft/);
+      await press(page, 'Добавить маршруты');
+      assert.match(await motionOf(page.locator('button[type=submit]')), /add-pulse/);
+      await press(page, 'Назад');
+      await press(page, 'Назад');
+    });
+
     test('the page raised no script errors', () => {
       assert.deepEqual(browser.problems, []);
     });
