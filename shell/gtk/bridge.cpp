@@ -65,10 +65,6 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
         reply, "a bridge call needs a string name and an array of arguments");
     return;
   }
-  if (!dispatcher_.Knows(call->name)) {
-    webkit_script_message_reply_return_error_message(reply, ("unknown method " + call->name).c_str());
-    return;
-  }
   // The answer is made in the message's own JavaScript context, which WebKit keeps for the reply.
   const PendingReply pending{webkit_script_message_reply_ref(reply),
                              JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};

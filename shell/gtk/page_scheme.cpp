@@ -32,11 +32,9 @@ void Respond(WebKitURISchemeRequest* request, guint status, std::string_view con
 }
 
 void ServePageFile(WebKitURISchemeRequest* request, gpointer) {
-  if (!IsPageAddress(webkit_uri_scheme_request_get_uri(request))) {
-    Respond(request, 404, "text/plain; charset=utf-8", "not found");
-    return;
-  }
-  const EmbeddedFile* file = FindPageFile(webkit_uri_scheme_request_get_path(request));
+  const EmbeddedFile* file = IsPageAddress(webkit_uri_scheme_request_get_uri(request))
+                                 ? FindPageFile(webkit_uri_scheme_request_get_path(request))
+                                 : nullptr;
   if (file == nullptr) {
     Respond(request, 404, "text/plain; charset=utf-8", "not found");
     return;
