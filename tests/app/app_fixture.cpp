@@ -16,6 +16,15 @@ RouterConfig AppTest::SimRouter(const std::string& password) const {
   return {sim_.BaseUrl(), mirelo::testing::kTestLogin, password};
 }
 
+router_sim::Interface AppTest::AddDeadTunnel(int number) {
+  router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(number);
+  tunnel.up = false;
+  tunnel.connected = false;
+  sim_.AddInterface(tunnel);
+  sim_.SetConnectDelay(tunnel.id, std::nullopt);
+  return tunnel;
+}
+
 std::string AppTest::DataFile(const std::string& relativePath) {
   return std::string(MIRELO_TEST_DATA_DIR) + "/" + relativePath;
 }

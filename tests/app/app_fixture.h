@@ -22,6 +22,8 @@ class AppTest : public mirelo::testing::RouterFixture {
   RouterConfig SimRouter(const std::string& password = mirelo::testing::kTestPassword) const;
   // A file of tests/data.
   static std::string DataFile(const std::string& relativePath);
+  // Adds the tunnel Wireguard<number>, down and with a link that never comes up; returns its record.
+  router_sim::Interface AddDeadTunnel(int number);
   // Runs a method with its console lines kept out of the test output.
   template <typename Call>
   auto Quietly(Call call) {

@@ -28,16 +28,6 @@ class AwgMethodsTest : public AppTest {
     interface.wireguard->peers.front().endpoint = "vpn.example.net:51820";
     return interface;
   }
-
-  // A tunnel that is down and whose link never comes up.
-  void AddDeadTunnel(const std::string& id) {
-    router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(7);
-    tunnel.id = id;
-    tunnel.up = false;
-    tunnel.connected = false;
-    sim_.AddInterface(tunnel);
-    sim_.SetConnectDelay(id, std::nullopt);
-  }
 };
 
 TEST_F(AwgMethodsTest, ValidateAwgConfigStoresTheSettingsBeforeValidating) {
@@ -133,7 +123,7 @@ TEST_F(AwgMethodsTest, ConfigureAwgInterfacePrefixesTheGlobalIpFailure) {
 
 TEST_F(AwgMethodsTest, ActivateAwgInterfaceWaitsForTheLink) {
   SignIn();
-  AddDeadTunnel("Wireguard5");
+  AddDeadTunnel(5);
   sim_.SetConnectDelay("Wireguard5", std::chrono::milliseconds(0));
 
   const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard5"); });
@@ -144,7 +134,7 @@ TEST_F(AwgMethodsTest, ActivateAwgInterfaceWaitsForTheLink) {
 
 TEST_F(AwgMethodsTest, ActivateAwgInterfaceGivesUpAtTheDeadline) {
   SignIn();
-  AddDeadTunnel("Wireguard5");
+  AddDeadTunnel(5);
 
   const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard5"); });
 

@@ -29,11 +29,7 @@ class RouterLockTest : public AppTest {
 
 TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   SignIn();
-  router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(5);
-  tunnel.up = false;
-  tunnel.connected = false;
-  sim_.AddInterface(tunnel);
-  sim_.SetConnectDelay("Wireguard5", std::nullopt);
+  router_sim::Interface tunnel = AddDeadTunnel(5);
   App patientApp(
       mirelo::mirelorestapi::InterfaceWait{std::chrono::minutes(5), std::chrono::milliseconds(10)});
 
