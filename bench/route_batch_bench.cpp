@@ -27,10 +27,12 @@ constexpr int kRoutes = 10'000;
 constexpr const char* kTunnel = "Wireguard0";
 constexpr const char* kPassword = "bench password";
 
-std::string RouteLine(int route) {
-  return "route ADD 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) +
-         ".0 MASK 255.255.255.0 0.0.0.0\r\n";
+// The route's /24 network: 10.0.0.0, 10.0.1.0, ...
+std::string Network(int route) {
+  return "10." + std::to_string(route / 256) + "." + std::to_string(route % 256) + ".0";
 }
+
+std::string RouteLine(int route) { return "route ADD " + Network(route) + " MASK 255.255.255.0 0.0.0.0\r\n"; }
 
 // Runs the function with the standard output stream sent to /dev/null, so the program's console
 // lines do not mix with the report.
@@ -111,8 +113,7 @@ void BM_AddRoutesFromBatFile(benchmark::State& state) {
 void BM_PostTheSameCommandsDirectly(benchmark::State& state) {
   std::vector<mirelorestapimodels::ParseRequest> commands;
   for (int route = 0; route < kRoutes; ++route) {
-    commands.push_back({"ip route 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) +
-                        ".0 255.255.255.0 Wireguard0 auto"});
+    commands.push_back({"ip route " + Network(route) + " 255.255.255.0 " + kTunnel + " auto"});
   }
   commands = mirelorestapi::KeeneticCommon().EnsureSaveConfigAtEnd(std::move(commands));
   for (auto _ : state) {

@@ -1,7 +1,5 @@
 #include "mirelo/http/client.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -10,10 +8,6 @@
 
 namespace mirelo::http {
 namespace {
-
-bool SameName(const std::string& left, const std::string& right) {
-  return left.size() == right.size() && strcasecmp(left.c_str(), right.c_str()) == 0;
-}
 
 // Waits before the given retry: 100 ms, then 100–200 ms, then 200–400 ms, ... capped at 2 s.
 std::chrono::milliseconds BackoffBefore(int retry) {
@@ -47,7 +41,7 @@ std::string Client::BaseUrl() const {
 void Client::SetDefaultHeader(const std::string& name, std::string value) {
   std::lock_guard lock(mutex_);
   const auto existing = std::find_if(defaultHeaders_.begin(), defaultHeaders_.end(),
-                                     [&](const Header& header) { return SameName(header.name, name); });
+                                     [&](const Header& header) { return SameHeaderName(header.name, name); });
   if (existing != defaultHeaders_.end()) {
     existing->value = std::move(value);
   } else {
@@ -57,7 +51,7 @@ void Client::SetDefaultHeader(const std::string& name, std::string value) {
 
 void Client::RemoveDefaultHeader(const std::string& name) {
   std::lock_guard lock(mutex_);
-  std::erase_if(defaultHeaders_, [&](const Header& header) { return SameName(header.name, name); });
+  std::erase_if(defaultHeaders_, [&](const Header& header) { return SameHeaderName(header.name, name); });
 }
 
 std::string Client::DefaultHeader(const std::string& name) const {

@@ -22,11 +22,13 @@ std::string_view StandardReason(long code) {
 
 }  // namespace
 
+bool SameHeaderName(std::string_view left, std::string_view right) {
+  return left.size() == right.size() && strncasecmp(left.data(), right.data(), left.size()) == 0;
+}
+
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name) {
   for (const Header& header : headers) {
-    if (header.name.size() == name.size() && strncasecmp(header.name.data(), name.data(), name.size()) == 0) {
-      return header.value;
-    }
+    if (SameHeaderName(header.name, name)) return header.value;
   }
   return std::nullopt;
 }

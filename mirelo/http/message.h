@@ -15,7 +15,10 @@ struct Header {
 };
 using Headers = std::vector<Header>;
 
-// The first header of that name, compared without regard to case; nothing when absent.
+// Header names compare without regard to case.
+bool SameHeaderName(std::string_view left, std::string_view right);
+
+// The first header of that name; nothing when absent.
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name);
 
 struct Request {

@@ -22,7 +22,7 @@ void ReadInt64Member(const nlohmann::json& object, const char* key, std::int64_t
   field = member->get<std::int64_t>();
 }
 
-// Address and Endpoint are both a record with one "address" text.
+// Address, IP and Endpoint are each a record with one "address" member.
 template <typename Record>
 void ReadAddressRecord(const nlohmann::json& json, Record& record) {
   RequireObject(json);
@@ -33,10 +33,7 @@ void ReadAddressRecord(const nlohmann::json& json, Record& record) {
 
 void from_json(const nlohmann::json& json, Address& address) { ReadAddressRecord(json, address); }
 
-void from_json(const nlohmann::json& json, IP& ip) {
-  RequireObject(json);
-  ReadMember(json, "address", ip.Address);
-}
+void from_json(const nlohmann::json& json, IP& ip) { ReadAddressRecord(json, ip); }
 
 void from_json(const nlohmann::json& json, Asc& asc) {
   RequireObject(json);

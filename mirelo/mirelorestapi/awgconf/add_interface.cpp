@@ -22,16 +22,6 @@ Result<std::string> FileNameForRouter(const std::string& path, const std::string
   return {std::move(fileName), {}};
 }
 
-// The decoding error first, then one error per "error" status entry.
-Error ReplyErrors(const Result<CreatedInterface>& reply) {
-  Error errors = reply.error;
-  for (const auto& status : reply.value.Status) {
-    if (status.Status != "error") continue;
-    errors = Append(errors, Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident, status.Message));
-  }
-  return errors;
-}
-
 }  // namespace
 
 Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path, const std::string& name) const {
@@ -48,7 +38,8 @@ Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path, 
         KeeneticCommon().ExecutePostSubPath("/rci/interface/wireguard/import", nlohmann::ordered_json(request));
     if (body.error) return body.error;
     created = mirelorestapimodels::DecodeJson<CreatedInterface>(body.value);
-    return ReplyErrors(created);
+    // The decoding error first, then the router's refusals.
+    return Append(created.error, RefusedCommandErrors(created.value.Status));
   });
   return created;
 }

@@ -10,7 +10,6 @@
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/interface/command_text.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::mirelorestapi {
@@ -55,10 +54,8 @@ Error keeneticAwgconf::ConfigureOrUpdateInterface(const std::string& path, const
   if (fileValues.value == RouterValues(configuration.value.Wireguard.Asc)) return {};
   Result<std::string> command = AscCommand(id, fileValues.value);
   if (command.error) return command.error;
-  const keeneticCommon& common = KeeneticCommon();
-  return mirelospinner::WrapWithSpinner(
-      fmt::format("Configuring {} interface with ASC parameters", mirelolog::Cyan(id)),
-      [&] { return common.ExecutePostParse(common.EnsureSaveConfigAtEnd({{command.value}})).error; });
+  const std::string title = fmt::format("Configuring {} interface with ASC parameters", mirelolog::Cyan(id));
+  return KeeneticCommon().ExecuteAndSave(title, {{command.value}}).error;
 }
 
 }  // namespace mirelo::mirelorestapi

@@ -9,7 +9,6 @@
 #include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/common/session.h"
-#include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelorestapimodels/system_mode.h"
 #include "mirelo/mirelospinner/wrap_with_spinner.h"
 
@@ -50,9 +49,7 @@ Error AnswerChallenge(http::Client& client, const http::Response& refusal, const
   body["login"] = config::Settings().Login;
   body["password"] = ChallengeAnswer(realm, challenge);
   session::SetSessionCookie(client, cookie);
-  http::Request post = client.NewRequest("POST", kAuthPath, EncodeJsonBody(body),
-                                         {{"Content-Type", "application/json"}, {"Cookie", cookie}});
-  const http::Reply reply = client.Send(post);
+  const http::Reply reply = client.PostJson(kAuthPath, EncodeJsonBody(body));
   if (!reply.Received()) return Append(firstError, reply.error);
   if (reply.response->statusCode == 401) {
     return Append(firstError, Error::New("can't authorize in keenetic. Verify your login and password"));
@@ -95,9 +92,7 @@ Error authRetryMiddleware(http::Client& client, const http::Request& request, ht
 }  // namespace session
 
 Result<keeneticCommon::RouterMode> keeneticCommon::CheckRouterMode() const {
-  Result<std::string> body = ExecuteGetSubPath("/rci/show/system/mode");
-  if (body.error) return {{}, body.error};
-  auto mode = mirelorestapimodels::DecodeJson<mirelorestapimodels::SystemMode>(body.value);
+  auto mode = ExecuteGetDecoded<mirelorestapimodels::SystemMode>("/rci/show/system/mode");
   if (mode.error) return {{}, mode.error};
   RouterMode result{mode.value.Active, mode.value.Selected};
   if (result.active == "router" && result.selected == "router") return {result, {}};
@@ -106,9 +101,7 @@ Result<keeneticCommon::RouterMode> keeneticCommon::CheckRouterMode() const {
 }
 
 Result<mirelorestapimodels::Version> keeneticCommon::Version() const {
-  Result<std::string> body = ExecuteGetSubPath("/rci/show/version");
-  if (body.error) return {{}, body.error};
-  return mirelorestapimodels::DecodeJson<mirelorestapimodels::Version>(body.value);
+  return ExecuteGetDecoded<mirelorestapimodels::Version>("/rci/show/version");
 }
 
 Error keeneticCommon::Auth() const {

@@ -5,6 +5,7 @@
 
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
+#include "mirelo/mirelospinner/wrap_with_spinner.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -23,18 +24,21 @@ Error CollectChunkReply(const http::Response& response, std::vector<ParseRespons
   auto parsed = mirelorestapimodels::DecodeJson<std::vector<ParseResponse>>(response.body);
   errors = Append(errors, parsed.error);
   if (!parsed.value.empty()) parsed.value.front().Parse.DynamicData = response.body;
-  for (const ParseResponse& element : parsed.value) {
-    for (const auto& status : element.Parse.Status) {
-      if (status.Status != "error") continue;
-      errors = Append(errors, Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident,
-                                            status.Message));
-    }
-  }
+  for (const ParseResponse& element : parsed.value) errors = Append(errors, RefusedCommandErrors(element.Parse.Status));
   std::move(parsed.value.begin(), parsed.value.end(), std::back_inserter(results));
   return errors;
 }
 
 }  // namespace
+
+Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statuses) {
+  std::vector<Error> refused;
+  for (const auto& status : statuses) {
+    if (status.Status != "error") continue;
+    refused.push_back(Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident, status.Message));
+  }
+  return Combine(refused);
+}
 
 Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::vector<ParseRequest>& commands) const {
   Result<std::vector<ParseResponse>> result;
@@ -57,6 +61,16 @@ std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<Pars
   if (save != commands.end()) commands.erase(save);
   commands.push_back({kSaveConfigCommand});
   return commands;
+}
+
+Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(std::string_view title,
+                                                                  std::vector<ParseRequest> commands) const {
+  Result<std::vector<ParseResponse>> sent;
+  sent.error = mirelospinner::WrapWithSpinner(title, [&] {
+    sent = ExecutePostParse(EnsureSaveConfigAtEnd(std::move(commands)));
+    return sent.error;
+  });
+  return sent;
 }
 
 }  // namespace mirelo::mirelorestapi

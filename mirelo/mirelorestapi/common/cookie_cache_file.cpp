@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/crypto/digest.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
 
@@ -33,26 +32,8 @@ Result<std::string> BaseDirectory() {
   return {cleaned.empty() ? "." : cleaned, {}};
 }
 
-std::string CacheFileName() {
-  const config::RouterSettings& settings = config::Settings();
-  return crypto::Md5Hex(settings.URL + "-" + settings.Login + "-" + settings.Password) + ".json";
-}
-
-Result<keeneticCacheFile> DecodeCacheFile(const std::string& content) {
-  Result<keeneticCacheFile> result;
-  try {
-    const auto json = nlohmann::json::parse(content);
-    RequireObject(json);
-    if (const auto cookie = json.find("cookie"); cookie != json.end() && !cookie->is_null()) {
-      RequireObject(*cookie);
-      ReadMember(*cookie, "value", result.value.Cookie.Value);
-      ReadMember(*cookie, "update_time", result.value.Cookie.UpdateTime);
-    }
-  } catch (const nlohmann::json::exception& failure) {
-    result.error = Error::New(failure.what());
-  }
-  return result;
-}
+// One file per router address, login and password: the name is the settings' identity.
+std::string CacheFileName() { return config::SettingsIdentity() + ".json"; }
 
 Error CleanUpOnce(const std::string& directory) {
   if (cleanUpDone.load()) return {};
@@ -62,6 +43,17 @@ Error CleanUpOnce(const std::string& directory) {
 }
 
 }  // namespace
+
+void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) {
+  RequireObject(json);
+  ReadMember(json, "value", cookie.Value);
+  ReadMember(json, "update_time", cookie.UpdateTime);
+}
+
+void from_json(const nlohmann::json& json, keeneticCacheFile& file) {
+  RequireObject(json);
+  ReadMember(json, "cookie", file.Cookie);
+}
 
 Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now) {
   std::error_code failure;
@@ -124,7 +116,7 @@ Result<keeneticCacheFile> getKeeneticCacheFile() {
   Result<std::string> content = platform::ReadWholeFile(path);
   if (content.error) return {{}, content.error};
 
-  Result<keeneticCacheFile> file = DecodeCacheFile(content.value);
+  Result<keeneticCacheFile> file = mirelorestapimodels::DecodeJson<keeneticCacheFile>(content.value);
   file.value.path = path;
   return file;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <string>
 
@@ -34,6 +36,9 @@ Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_cl
 
 // The file's exact bytes: two-space JSON, "value" before "update_time", no final newline.
 std::string EncodeCacheFile(const keeneticCacheFile& file);
+// The file read back, by the reading rules of the router models.
+void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie);
+void from_json(const nlohmann::json& json, keeneticCacheFile& file);
 // RFC 3339 local time with up to nine fraction digits, trailing zeros dropped, "Z" for a zero offset.
 std::string FormatRfc3339Local(std::chrono::system_clock::time_point time);
 

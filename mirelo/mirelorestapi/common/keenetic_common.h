@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mirelo/errors/error.h"
 #include "mirelo/http/client.h"
+#include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelorestapimodels/parse.h"
 #include "mirelo/mirelorestapimodels/version.h"
 
@@ -23,6 +25,13 @@ class keeneticCommon {
   // Signed-in requests; the reply body whatever its status (a refused session is renewed on the way).
   Result<std::string> ExecuteGetSubPath(const std::string& path) const;
   Result<std::string> ExecutePostSubPath(const std::string& path, const nlohmann::ordered_json& body) const;
+  // A signed-in GET with the reply body decoded as the model T.
+  template <typename T>
+  Result<T> ExecuteGetDecoded(const std::string& path) const {
+    Result<std::string> body = ExecuteGetSubPath(path);
+    if (body.error) return {{}, body.error};
+    return mirelorestapimodels::DecodeJson<T>(body.value);
+  }
 
   // Signs in, checks router mode, reads the version, prints it and records it.
   Error Auth() const;
@@ -40,7 +49,14 @@ class keeneticCommon {
   // The same commands with "system configuration save" moved (or added) to the end.
   std::vector<mirelorestapimodels::ParseRequest> EnsureSaveConfigAtEnd(
       std::vector<mirelorestapimodels::ParseRequest> commands) const;
+  // A configuration change: the commands with the save at the end, sent by ExecutePostParse as one
+  // progress step with the title.
+  Result<std::vector<mirelorestapimodels::ParseResponse>> ExecuteAndSave(
+      std::string_view title, std::vector<mirelorestapimodels::ParseRequest> commands) const;
 };
+
+// One error for every message of the router whose status is "error": "status - code - ident - message".
+Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statuses);
 
 const keeneticCommon& KeeneticCommon();
 

@@ -14,7 +14,6 @@
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/interface/case_folding.h"
 #include "mirelo/mirelorestapi/interface/command_text.h"
-#include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelospinner/wrap_with_spinner.h"
 
 namespace mirelo::mirelorestapi {
@@ -27,19 +26,12 @@ using mirelorestapimodels::RciShowScInterfaces;
 
 std::string FetchingTitle() { return fmt::format("Fetching {}", mirelolog::Cyan("interfaces")); }
 
-template <typename T>
-Result<T> GetDecoded(const std::string& path) {
-  Result<std::string> body = KeeneticCommon().ExecuteGetSubPath(path);
-  if (body.error) return {{}, body.error};
-  return mirelorestapimodels::DecodeJson<T>(body.value);
-}
-
 // Fetches the path inside a "Fetching interfaces" progress step.
 template <typename T>
 Result<T> FetchWithProgress(const std::string& path) {
   Result<T> fetched;
   fetched.error = mirelospinner::WrapWithSpinner(FetchingTitle(), [&] {
-    fetched = GetDecoded<T>(path);
+    fetched = KeeneticCommon().ExecuteGetDecoded<T>(path);
     return fetched.error;
   });
   return fetched;
@@ -60,12 +52,7 @@ bool HasTypeAmong(const RciShowInterface& interface, const std::vector<std::stri
 // router's replies whether the batch failed or not.
 Error SendInterfaceCommand(const std::string& id, const std::string& command, const std::string& title) {
   if (Error badId = CheckCommandWord("interface id", id)) return badId;
-  const keeneticCommon& common = KeeneticCommon();
-  Result<std::vector<mirelorestapimodels::ParseResponse>> sent;
-  sent.error = mirelospinner::WrapWithSpinner(title, [&] {
-    sent = common.ExecutePostParse(common.EnsureSaveConfigAtEnd({{command}}));
-    return sent.error;
-  });
+  const auto sent = KeeneticCommon().ExecuteAndSave(title, {{command}});
   mirelolog::PrintParseResponse(sent.value);
   return sent.error;
 }
@@ -107,11 +94,11 @@ Result<RciShowScInterfaces> keeneticInterface::GetInterfacesViaRciShowScInterfac
 }
 
 Result<RciShowInterface> keeneticInterface::GetInterfaceViaRciShowInterfaces(const std::string& id) const {
-  return GetDecoded<RciShowInterface>("/rci/show/interface/" + PathSegment(id));
+  return KeeneticCommon().ExecuteGetDecoded<RciShowInterface>("/rci/show/interface/" + PathSegment(id));
 }
 
 Result<RciShowScInterface> keeneticInterface::GetInterfaceViaRciShowScInterfaces(const std::string& id) const {
-  return GetDecoded<RciShowScInterface>("/rci/show/sc/interface/" + PathSegment(id));
+  return KeeneticCommon().ExecuteGetDecoded<RciShowScInterface>("/rci/show/sc/interface/" + PathSegment(id));
 }
 
 Error keeneticInterface::UpInterface(const std::string& id) const {

@@ -7,7 +7,6 @@
 #include "mirelo/mirelorestapi/interface/command_text.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_plan.h"
-#include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelospinner/wrap_with_spinner.h"
 #include "mirelo/platform/files.h"
 
@@ -34,24 +33,12 @@ Error CheckInterfaceIdForCommands(const std::string& interfaceId) {
 Result<std::shared_ptr<const RoutingTable>> FetchRoutingTable() {
   std::shared_ptr<const RoutingTable> table;
   const Error error = mirelospinner::WrapWithSpinner(fmt::format("Fetching {} table", Cyan("ip routing")), [&] {
-    Result<std::string> body = KeeneticCommon().ExecuteGetSubPath("/rci/show/ip/route");
-    if (body.error) return body.error;
-    auto decoded = mirelorestapimodels::DecodeJson<mirelorestapimodels::RciShowIpRouteList>(body.value);
+    auto decoded = KeeneticCommon().ExecuteGetDecoded<mirelorestapimodels::RciShowIpRouteList>("/rci/show/ip/route");
     if (decoded.error) return decoded.error;
     if (decoded.value.Routes) table = std::make_shared<const RoutingTable>(std::move(*decoded.value.Routes));
     return Error{};
   });
   return {std::move(table), error};
-}
-
-// Sends the commands (with the configuration save at the end) under a spinner with the title.
-Result<std::vector<ParseResponse>> SendBatch(std::vector<ParseRequest> commands, const std::string& title) {
-  Result<std::vector<ParseResponse>> sent;
-  const Error error = mirelospinner::WrapWithSpinner(title, [&] {
-    sent = KeeneticCommon().ExecutePostParse(KeeneticCommon().EnsureSaveConfigAtEnd(std::move(commands)));
-    return sent.error;
-  });
-  return {std::move(sent.value), error};
 }
 
 std::string DeleteCommand(const RciIpRoute& route, const std::string& interfaceId) {
@@ -80,9 +67,7 @@ Result<std::vector<RciShowIpRoute>> keeneticIp::ShowIpRoute(const std::string& i
 Result<std::vector<RciIpRoute>> keeneticIp::GetAllUserRoutesRciIpRoute(const std::string& interfaceId) const {
   std::vector<RciIpRoute> routes;
   const Error error = mirelospinner::WrapWithSpinner("Fetching static routes", [&] {
-    Result<std::string> body = KeeneticCommon().ExecuteGetSubPath("/rci/ip/route");
-    if (body.error) return body.error;
-    auto decoded = mirelorestapimodels::DecodeJson<mirelorestapimodels::RciIpRouteList>(body.value);
+    auto decoded = KeeneticCommon().ExecuteGetDecoded<mirelorestapimodels::RciIpRouteList>("/rci/ip/route");
     routes = std::move(decoded.value.Routes);
     return decoded.error;
   });
@@ -141,7 +126,7 @@ Error keeneticIp::addRoutesFromText(std::string_view text, const std::string& in
   // Reset before sending: whatever the batch's outcome, the table has changed.
   mirelocache::SetRciShowIpRoute(nullptr);
   const std::string title = addingTitle(commands.size());
-  Result<std::vector<ParseResponse>> sent = SendBatch(std::move(commands), title);
+  Result<std::vector<ParseResponse>> sent = KeeneticCommon().ExecuteAndSave(title, std::move(commands));
   const Error result = Append(plan.value.invalidLines, sent.error);
   mirelolog::PrintParseResponse(sent.value);
   return result;
@@ -160,7 +145,7 @@ Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std:
   mirelocache::SetRciShowIpRoute(nullptr);
   const std::string title =
       fmt::format("Deleting {} static routes with {} interface", Blue(std::to_string(commands.size())), interfaceId);
-  return SendBatch(std::move(commands), title).error;
+  return KeeneticCommon().ExecuteAndSave(title, std::move(commands)).error;
 }
 
 const keeneticIp& KeeneticIp() {
