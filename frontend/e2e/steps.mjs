@@ -1,6 +1,7 @@
 // What a user does on the page, by visible texts and roles.
 
 import assert from 'node:assert/strict';
+import { SIM_LOGIN } from './harness.mjs';
 
 export const button = (page, name) => page.getByRole('button', { name, exact: true });
 
@@ -13,15 +14,11 @@ export async function seeHeading(page, name, level = 2) {
   await page.getByRole('heading', { name, level }).waitFor();
 }
 
-export async function seeText(page, text) {
-  await page.getByText(text, { exact: false }).first().waitFor();
-}
-
 /** Fills the connection dialog with the simulator's address (never the default router address) and connects. */
 export async function connectTo(page, routerUrl, password) {
   await page.getByRole('dialog').waitFor();
   await page.getByLabel('URL роутера').fill(routerUrl);
-  await page.getByLabel('Логин').fill('admin');
+  await page.getByLabel('Логин').fill(SIM_LOGIN);
   await page.getByLabel('Пароль').fill(password);
   await press(page, 'Подключиться');
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, repoRoot, screenshot, startPageServer } from './harness.mjs';
-import { press, seeHeading } from './steps.mjs';
+import { button, press, seeHeading } from './steps.mjs';
 
 const FAKE_SHELL = join(repoRoot, 'frontend', 'dev', 'fake-shell.js');
 const LONG_PATH = 'C:\\Users\\user\\Documents\\VPN\\providers\\very-long-folder-name-for-a-long-path\\amnesia-office-connection.conf';
@@ -207,5 +207,3 @@ for (const width of [800, 500]) {
     });
   });
 }
-
-const button = (page, name) => page.getByRole('button', { name, exact: true });

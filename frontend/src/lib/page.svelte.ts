@@ -68,6 +68,16 @@ export async function openInDefaultBrowser(address: string | Promise<string>) {
   }
 }
 
+/** The path a native file dialog gives; a failed dialog only reaches the console and counts as cancelled (""). */
+export async function pathFromDialog(dialog: () => Promise<string>, what: string): Promise<string> {
+  try {
+    return await dialog();
+  } catch (failure) {
+    console.error(`choosing ${what} failed:`, failure);
+    return '';
+  }
+}
+
 /** A page check: when it fails, its message is what the error screen shows. */
 function check(failed: boolean, message: string) {
   if (failed) throw new Error(message);
