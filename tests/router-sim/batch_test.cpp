@@ -9,8 +9,6 @@
 namespace router_sim_test {
 namespace {
 
-using router_sim::RouterSim;
-
 using SimBatchTest = SignedInSimTest;
 
 TEST_F(SimBatchTest, AnswersEveryCommandInOrderWithTheRouterStatusEntries) {

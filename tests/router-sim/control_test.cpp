@@ -23,10 +23,7 @@ class SimControlTest : public ::testing::Test {
     auto reply = control_->Post(path.c_str(), body, "application/json");
     return reply ? reply->status : 0;
   }
-  nlohmann::json State() {
-    auto reply = control_->Get("/_sim/state");
-    return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
-  }
+  nlohmann::json State() { return ParseBody(control_->Get("/_sim/state")); }
   router_sim::RouterSim sim_{TestOptions()};
   std::optional<httplib::Client> control_;
 };

@@ -8,8 +8,6 @@ namespace router_sim_test {
 namespace {
 
 using router_sim::Fault;
-using router_sim::RouterSim;
-
 using SimFaultTest = SignedInSimTest;
 
 TEST_F(SimFaultTest, NextRepliesCarryTheInjectedStatusAndBodyThenNormalOnesFollow) {

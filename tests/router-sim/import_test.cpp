@@ -7,8 +7,6 @@
 namespace router_sim_test {
 namespace {
 
-using router_sim::RouterSim;
-
 // Keys are well-formed 32-byte values made for this test; they open nothing.
 constexpr const char* kConf = R"(# exported
 [Interface]
@@ -37,8 +35,7 @@ class SimImportTest : public SignedInSimTest {
  protected:
   nlohmann::json Import(const std::string& conf, const std::string& filename) {
     nlohmann::json body = {{"import", router_sim::Base64Encode(conf)}, {"name", ""}, {"filename", filename}};
-    auto reply = client_->Post("/rci/interface/wireguard/import", body.dump());
-    return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
+    return ParseBody(client_->Post("/rci/interface/wireguard/import", body.dump()));
   }
 };
 

@@ -7,8 +7,6 @@
 namespace router_sim_test {
 namespace {
 
-using router_sim::RouterSim;
-
 using SimRouteTest = SignedInSimTest;
 
 TEST_F(SimRouteTest, RouteCommandsAnswerLikeTheRouter) {

@@ -20,6 +20,11 @@ inline router_sim::Options TestOptions() {
   return options;
 }
 
+// The JSON body of a reply; null without a reply, discarded when the body is not JSON.
+inline nlohmann::json ParseBody(const httplib::Result& reply) {
+  return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
+}
+
 class SimClient {
  public:
   explicit SimClient(const router_sim::RouterSim& sim) : client_("127.0.0.1", sim.Port()) {
@@ -43,16 +48,12 @@ class SimClient {
   httplib::Result Post(const std::string& path, const std::string& body) {
     return client_.Post(path.c_str(), Headers(), body, "application/json");
   }
-  nlohmann::json GetJson(const std::string& path) {
-    auto reply = Get(path);
-    return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
-  }
+  nlohmann::json GetJson(const std::string& path) { return ParseBody(Get(path)); }
   // Sends the commands as one batch; returns the reply array (null when there was no JSON reply).
   nlohmann::json Batch(const std::vector<std::string>& commands) {
     nlohmann::json body = nlohmann::json::array();
     for (const auto& command : commands) body.push_back({{"parse", command}});
-    auto reply = Post("/rci/", body.dump());
-    return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
+    return ParseBody(Post("/rci/", body.dump()));
   }
   const std::string& cookie() const { return cookie_; }
   httplib::Client& raw() { return client_; }

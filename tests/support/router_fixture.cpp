@@ -14,24 +14,26 @@ router_sim::Options SimulatorOptions() {
   return options;
 }
 
-}  // namespace
-
-router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status, const std::string& body,
-                             int count) {
+router_sim::Fault FaultFor(const std::string& method, const std::string& path, int count) {
   router_sim::Fault fault;
   fault.method = method;
   fault.path_prefix = path;
   fault.count = count;
+  return fault;
+}
+
+}  // namespace
+
+router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status, const std::string& body,
+                             int count) {
+  router_sim::Fault fault = FaultFor(method, path, count);
   fault.status = status;
   fault.body = body;
   return fault;
 }
 
 router_sim::Fault DropFault(const std::string& method, const std::string& path, int count) {
-  router_sim::Fault fault;
-  fault.method = method;
-  fault.path_prefix = path;
-  fault.count = count;
+  router_sim::Fault fault = FaultFor(method, path, count);
   fault.close_connection = true;
   return fault;
 }

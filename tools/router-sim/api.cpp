@@ -1,7 +1,5 @@
 // RouterSim's seeding, inspection and fault methods: each one takes the state lock once.
 
-#include <algorithm>
-
 #include "tools/router-sim/digest.h"
 #include "tools/router-sim/sim_impl.h"
 
@@ -66,18 +64,11 @@ void RouterSim::Reset(bool default_interfaces) {
 }
 
 void RouterSim::AddInterface(const Interface& interface) {
-  impl_->state.With([&](StateData& s) {
-    s.PutRunning(interface);
-    s.PutSaved(interface);
-  });
+  impl_->state.With([&](StateData& s) { s.Put(interface); });
 }
 
 bool RouterSim::RemoveInterface(const std::string& id) {
-  return impl_->state.With([&](StateData& s) {
-    size_t removed = std::erase_if(s.running, [&](const auto& e) { return e.config.id == id; });
-    removed += std::erase_if(s.saved, [&](const auto& c) { return c.id == id; });
-    return removed > 0;
-  });
+  return impl_->state.With([&](StateData& s) { return s.Remove(id); });
 }
 
 void RouterSim::AddUserRoute(const UserRoute& route) {
@@ -160,8 +151,7 @@ size_t RouterSim::ConnectionCount() const {
 }
 
 void RouterSim::ClearRequests() {
-  impl_->log.Clear();
-  impl_->state.With([](StateData& s) { s.commands.clear(); });
+  impl_->ClearRequests();
 }
 
 void RouterSim::AddFault(const Fault& fault) {

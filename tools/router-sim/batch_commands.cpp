@@ -1,6 +1,5 @@
 #include "tools/router-sim/batch_commands.h"
 
-#include "tools/router-sim/command_line.h"
 #include "tools/router-sim/status.h"
 
 namespace router_sim {
@@ -12,13 +11,29 @@ json ParseReply(json status_list) {
   return {{"parse", {{"prompt", "(config)"}, {"status", std::move(status_list)}}}};
 }
 
-bool Starts(const Words& words, std::initializer_list<const char*> prefix) {
-  if (words.size() < prefix.size()) return false;
-  size_t i = 0;
-  for (const char* word : prefix) {
-    if (words[i++] != word) return false;
-  }
-  return true;
+// "system configuration save": the running configuration becomes the saved one.
+json SaveConfiguration(StateData& state) {
+  state.saved.clear();
+  for (const auto& entry : state.running) state.saved.push_back(entry.config);
+  state.saved_routes = state.routes;
+  ++state.save_count;
+  return json::array({status::Message("8912996", "Core::System::StartupConfig", "saving (http/rci).")});
+}
+
+// One command line; returns its status list.
+json ExecuteCommand(StateData& state, const std::string& command, const CommandContext& context) {
+  auto words = SplitCommand(command);
+  if (!words || words->empty()) return json::array({status::ArgumentParseError()});
+  const Words& w = *words;
+  if (WordsAt(w, 0, {"system", "configuration", "save"}) && w.size() == 3) return SaveConfiguration(state);
+  if (WordsAt(w, 0, {"interface"})) return InterfaceCommand(state, w, context);
+  if (WordsAt(w, 0, {"ip", "route"})) return AddRouteCommand(state, Words(w.begin() + 2, w.end()));
+  if (WordsAt(w, 0, {"no", "ip", "route"}))
+    return DeleteRouteCommand(state, Words(w.begin() + 3, w.end()), context);
+  if (WordsAt(w, 0, {"system", "configuration"}) && w.size() > 2)
+    return json::array({status::NoSuchCommand(w[2])});
+  if (WordsAt(w, 0, {"system"}) && w.size() > 1) return json::array({status::NoSuchCommand(w[1])});
+  return json::array({status::NoSuchCommand(w[0])});
 }
 
 }  // namespace
@@ -36,29 +51,6 @@ json ExecuteBatch(StateData& state, const nlohmann::json& batch, const CommandCo
     reply.push_back(ParseReply(ExecuteCommand(state, command, context)));
   }
   return reply;
-}
-
-json ExecuteCommand(StateData& state, const std::string& command, const CommandContext& context) {
-  auto words = SplitCommand(command);
-  if (!words || words->empty()) return json::array({status::ArgumentParseError()});
-  const Words& w = *words;
-  if (Starts(w, {"system", "configuration", "save"}) && w.size() == 3) return SaveConfiguration(state);
-  if (Starts(w, {"interface"})) return InterfaceCommand(state, w, context);
-  if (Starts(w, {"ip", "route"})) return AddRouteCommand(state, Words(w.begin() + 2, w.end()));
-  if (Starts(w, {"no", "ip", "route"}))
-    return DeleteRouteCommand(state, Words(w.begin() + 3, w.end()), context);
-  if (Starts(w, {"system", "configuration"}) && w.size() > 2)
-    return json::array({status::NoSuchCommand(w[2])});
-  if (Starts(w, {"system"}) && w.size() > 1) return json::array({status::NoSuchCommand(w[1])});
-  return json::array({status::NoSuchCommand(w[0])});
-}
-
-json SaveConfiguration(StateData& state) {
-  state.saved.clear();
-  for (const auto& entry : state.running) state.saved.push_back(entry.config);
-  state.saved_routes = state.routes;
-  ++state.save_count;
-  return json::array({status::Message("8912996", "Core::System::StartupConfig", "saving (http/rci).")});
 }
 
 }  // namespace router_sim

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
+#include "tools/router-sim/command_line.h"
 #include "tools/router-sim/state_data.h"
 
 namespace router_sim {
@@ -14,17 +14,11 @@ struct CommandContext {
   Clock::time_point now = Clock::now();
 };
 
-using Words = std::vector<std::string>;
-
 // `batch` is the parsed request body, already known to be an array. Returns the reply array.
 nlohmann::ordered_json ExecuteBatch(StateData& state, const nlohmann::json& batch,
                                     const CommandContext& context);
-// One command line; returns its status list.
-nlohmann::ordered_json ExecuteCommand(StateData& state, const std::string& command,
-                                      const CommandContext& context);
 
-// "system configuration save": the running configuration becomes the saved one.
-nlohmann::ordered_json SaveConfiguration(StateData& state);
+// The command families, each in a file of its own; each returns the command's status list.
 // "interface ID …": words[0] is "interface".
 nlohmann::ordered_json InterfaceCommand(StateData& state, const Words& words, const CommandContext& context);
 // "ip route …" (args after "ip route") and "no ip route …" (args after "no ip route").

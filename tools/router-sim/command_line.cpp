@@ -9,8 +9,8 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> SplitCommand(std::string_view command) {
-  std::vector<std::string> words;
+std::optional<Words> SplitCommand(std::string_view command) {
+  Words words;
   size_t i = 0;
   while (i < command.size()) {
     if (IsBlank(command[i])) {
@@ -39,13 +39,22 @@ std::optional<std::vector<std::string>> SplitCommand(std::string_view command) {
   return words;
 }
 
-std::string JoinWords(const std::vector<std::string>& words, size_t from) {
+std::string JoinWords(const Words& words, size_t from) {
   std::string out;
   for (size_t i = from; i < words.size(); ++i) {
     if (!out.empty()) out.push_back(' ');
     out += words[i];
   }
   return out;
+}
+
+bool WordsAt(const Words& words, size_t from, std::initializer_list<const char*> expected) {
+  if (words.size() < from + expected.size()) return false;
+  size_t i = from;
+  for (const char* word : expected) {
+    if (words[i++] != word) return false;
+  }
+  return true;
 }
 
 }  // namespace router_sim

@@ -25,29 +25,25 @@ void Ok(httplib::Response& res) {
   Reply(res, 200, {{"ok", true}});
 }
 
+template <typename Record>
+json ArrayOf(const std::vector<Record>& records) {
+  json out = json::array();
+  for (const auto& record : records) out.push_back(ToJson(record));
+  return out;
+}
+
 json StateJson(RouterSim::Impl& sim) {
   json out = sim.state.With([](StateData& s) {
     json running = json::array();
     for (const auto& entry : s.running) running.push_back(ToJson(entry.config));
-    json saved = json::array();
-    for (const auto& config : s.saved) saved.push_back(ToJson(config));
-    json routes = json::array();
-    for (const auto& route : s.routes) routes.push_back(ToJson(route));
-    json saved_routes = json::array();
-    for (const auto& route : s.saved_routes) saved_routes.push_back(ToJson(route));
-    return json{{"mode", ModeJson(s)},        {"version", s.version},  {"interfaces", running},
-                {"saved_interfaces", saved},  {"routes", routes},      {"saved_routes", saved_routes},
-                {"save_count", s.save_count}, {"commands", s.commands}};
+    return json{{"mode", ModeJson(s)},         {"version", s.version},
+                {"interfaces", running},       {"saved_interfaces", ArrayOf(s.saved)},
+                {"routes", ArrayOf(s.routes)}, {"saved_routes", ArrayOf(s.saved_routes)},
+                {"save_count", s.save_count},  {"commands", s.commands}};
   });
   out["requests"] = sim.log.Count();
   out["connections"] = sim.log.Connections();
   out["pending_faults"] = sim.faults.Pending();
-  return out;
-}
-
-json RequestsJson(RouterSim::Impl& sim) {
-  json out = json::array();
-  for (const auto& request : sim.log.Requests()) out.push_back(ToJson(request));
   return out;
 }
 
@@ -100,10 +96,7 @@ std::string SetVersion(RouterSim::Impl& sim, const nlohmann::json& body) {
 std::string AddInterface(RouterSim::Impl& sim, const nlohmann::json& body) {
   Interface interface;
   if (std::string error = FromJson(body, interface); !error.empty()) return error;
-  sim.state.With([&](StateData& s) {
-    s.PutRunning(interface);
-    s.PutSaved(interface);
-  });
+  sim.state.With([&](StateData& s) { s.Put(interface); });
   return {};
 }
 
@@ -138,10 +131,7 @@ std::string Reset(RouterSim::Impl& sim, const nlohmann::json& body) {
 std::string RemoveInterface(RouterSim::Impl& sim, const nlohmann::json& body) {
   auto id = body.find("id");
   if (id == body.end() || !id->is_string()) return "expected {\"id\": \"…\"}";
-  sim.state.With([&](StateData& s) {
-    std::erase_if(s.running, [&](const auto& e) { return e.config.id == id->get<std::string>(); });
-    std::erase_if(s.saved, [&](const auto& c) { return c.id == id->get<std::string>(); });
-  });
+  sim.state.With([&](StateData& s) { s.Remove(id->get<std::string>()); });
   return {};
 }
 
@@ -173,7 +163,7 @@ void RouterSim::Impl::HandleControl(const httplib::Request& req, httplib::Respon
   const std::string& path = req.path;
   if (req.method == "GET") {
     if (path == "/_sim/state") return Reply(res, 200, StateJson(*this));
-    if (path == "/_sim/requests") return Reply(res, 200, RequestsJson(*this));
+    if (path == "/_sim/requests") return Reply(res, 200, ArrayOf(log.Requests()));
     return Fail(res, 404, "unknown control path");
   }
   if (req.method != "POST") return Fail(res, 405, "use GET or POST");
@@ -183,8 +173,7 @@ void RouterSim::Impl::HandleControl(const httplib::Request& req, httplib::Respon
     return Ok(res);
   }
   if (path == "/_sim/requests/clear") {
-    log.Clear();
-    state.With([](StateData& s) { s.commands.clear(); });
+    ClearRequests();
     return Ok(res);
   }
   if (path == "/_sim/sessions/expire") {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "tools/router-sim/batch_commands.h"
-#include "tools/router-sim/command_line.h"
 #include "tools/router-sim/ipv4.h"
 #include "tools/router-sim/status.h"
+#include "tools/router-sim/text.h"
 
 namespace router_sim {
 namespace {
@@ -67,11 +67,8 @@ json GlobalOff(InterfaceEntry& entry) {
 bool IsAscValue(const std::string& value) {
   if (value.empty() || value.size() > 32) return false;
   size_t dash = value.find('-');
-  auto digits = [](const std::string& text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-  };
-  if (dash == std::string::npos) return digits(value);
-  return digits(value.substr(0, dash)) && digits(value.substr(dash + 1));
+  if (dash == std::string::npos) return IsDigits(value);
+  return IsDigits(value.substr(0, dash)) && IsDigits(value.substr(dash + 1));
 }
 
 json SetAsc(InterfaceEntry& entry, const Words& values) {
@@ -97,13 +94,9 @@ json Address(InterfaceEntry& entry, const Words& args) {
                                           std::to_string(*MaskPrefix(*mask)) + ".")});
 }
 
+// True when the words from `from` on are exactly `expected`.
 bool Is(const Words& words, size_t from, std::initializer_list<const char*> expected) {
-  if (words.size() != from + expected.size()) return false;
-  size_t i = from;
-  for (const char* word : expected) {
-    if (words[i++] != word) return false;
-  }
-  return true;
+  return words.size() == from + expected.size() && WordsAt(words, from, expected);
 }
 
 }  // namespace
@@ -115,14 +108,14 @@ json InterfaceCommand(StateData& state, const Words& words, const CommandContext
   if (Is(words, 2, {"up"})) return Up(state, *entry, context);
   if (Is(words, 2, {"down"})) return Down(*entry);
   if (Is(words, 2, {"ip", "global", "auto"})) return GlobalOn(state, *entry);
-  if (words.size() == 5 && words[2] == "ip" && words[3] == "global") {
+  if (words.size() == 5 && WordsAt(words, 2, {"ip", "global"})) {
     if (words[4].find_first_not_of("0123456789") != std::string::npos || words[4].size() > 5) {
       return json::array({status::ArgumentParseError()});
     }
     return GlobalOn(state, *entry);
   }
   if (Is(words, 2, {"no", "ip", "global"})) return GlobalOff(*entry);
-  if (words.size() >= 4 && words[2] == "wireguard" && words[3] == "asc") {
+  if (WordsAt(words, 2, {"wireguard", "asc"})) {
     return SetAsc(*entry, Words(words.begin() + 4, words.end()));
   }
   if (words[2] == "description") {
@@ -130,7 +123,7 @@ json InterfaceCommand(StateData& state, const Words& words, const CommandContext
     return json::array({status::Message("72155300", "Network::Interface::Base",
                                         Quoted(entry->config.id) + ": description saved.")});
   }
-  if (words.size() >= 4 && words[2] == "ip" && words[3] == "address") {
+  if (WordsAt(words, 2, {"ip", "address"})) {
     return Address(*entry, Words(words.begin() + 4, words.end()));
   }
   return json::array({status::NoSuchCommand(words[2])});

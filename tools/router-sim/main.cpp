@@ -19,8 +19,11 @@
 #include "tools/router-sim/ipv4.h"
 #include "tools/router-sim/records_json.h"
 #include "tools/router-sim/router_sim.h"
+#include "tools/router-sim/text.h"
 
 namespace {
+
+using router_sim::ParseNumber;
 
 constexpr const char* kUsage = R"(usage: router-sim [options]
   --listen HOST:PORT        loopback address to serve on (default 127.0.0.1:8080; port 0 = any free port)
@@ -57,20 +60,12 @@ bool IsLoopbackHost(const std::string& host) {
   return address && (*address >> 24) == 127;
 }
 
-std::optional<long> Number(const std::string& text, long low, long high) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  long value = std::stol(text);
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
 void ParseListen(const std::string& text, Args& args) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos) Fail("--listen wants HOST:PORT, got \"" + text + "\"");
   std::string host = text.substr(0, colon);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  auto port = Number(text.substr(colon + 1), 0, 65535);
+  auto port = ParseNumber(text.substr(colon + 1), 0, 65535);
   if (!port) Fail("--listen: bad port in \"" + text + "\"");
   if (!IsLoopbackHost(host))
     Fail("--listen: \"" + host + "\" is not a loopback address; the simulator serves loopback only");
@@ -107,7 +102,7 @@ Args ParseArgs(int argc, char** argv) {
     } else if (flag == "--selected-mode") {
       args.selected_mode = value();
     } else if (flag == "--wireguard") {
-      auto n = Number(value(), 0, 100);
+      auto n = ParseNumber(value(), 0, 100);
       if (!n) Fail("--wireguard wants a number from 0 to 100");
       args.wireguard = static_cast<int>(*n);
     } else if (flag == "--no-default-interfaces") {
@@ -116,13 +111,13 @@ Args ParseArgs(int argc, char** argv) {
       std::string text = value();
       if (text == "never") {
         args.connect_delay = std::optional<std::chrono::milliseconds>();
-      } else if (auto ms = Number(text, 0, 3600000)) {
+      } else if (auto ms = ParseNumber(text, 0, 3600000)) {
         args.connect_delay = std::chrono::milliseconds(*ms);
       } else {
         Fail("--connect-delay wants milliseconds or \"never\"");
       }
     } else if (flag == "--session-idle") {
-      auto seconds = Number(value(), 1, 86400);
+      auto seconds = ParseNumber(value(), 1, 86400);
       if (!seconds) Fail("--session-idle wants seconds from 1 to 86400");
       args.options.session_idle = std::chrono::seconds(*seconds);
     } else if (flag == "--state") {

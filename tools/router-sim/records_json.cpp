@@ -14,20 +14,13 @@ void Read(const nlohmann::json& in, const char* key, T& field) {
 }
 
 json AscJson(const Asc& asc) {
-  return {{"jc", asc.jc}, {"jmin", asc.jmin}, {"jmax", asc.jmax}, {"s1", asc.s1}, {"s2", asc.s2},
-          {"h1", asc.h1}, {"h2", asc.h2},     {"h3", asc.h3},     {"h4", asc.h4}};
+  json out;
+  for (const auto& [key, field] : kAscFields) out[key] = asc.*field;
+  return out;
 }
 
 void ReadAsc(const nlohmann::json& in, Asc& out) {
-  Read(in, "jc", out.jc);
-  Read(in, "jmin", out.jmin);
-  Read(in, "jmax", out.jmax);
-  Read(in, "s1", out.s1);
-  Read(in, "s2", out.s2);
-  Read(in, "h1", out.h1);
-  Read(in, "h2", out.h2);
-  Read(in, "h3", out.h3);
-  Read(in, "h4", out.h4);
+  for (const auto& [key, field] : kAscFields) Read(in, key, out.*field);
 }
 
 json PeerJson(const WireguardPeer& peer) {

@@ -19,11 +19,10 @@ struct RouteTarget {
   std::string interface;  // may be empty in "no ip route NET MASK"
 };
 
-enum class ParseResult { kOk, kBad };
-
 // Accepts: NET MASK [IFACE], NET/LEN [IFACE], HOST [IFACE]; a trailing "auto" is taken off before.
-ParseResult ParseTarget(const Words& args, bool interface_required, RouteTarget& out) {
-  if (args.empty() || args.size() > 3) return ParseResult::kBad;
+std::optional<RouteTarget> ParseTarget(const Words& args, bool interface_required) {
+  if (args.empty() || args.size() > 3) return std::nullopt;
+  RouteTarget out;
   size_t next = 1;
   if (auto cidr = ParseCidr(args[0])) {
     out.network = cidr->first;
@@ -32,7 +31,7 @@ ParseResult ParseTarget(const Words& args, bool interface_required, RouteTarget&
     auto mask = args.size() >= 2 ? ParseIpv4(args[1]) : std::nullopt;
     if (mask) {
       auto prefix = MaskPrefix(*mask);
-      if (!prefix) return ParseResult::kBad;  // a mask that is not contiguous
+      if (!prefix) return std::nullopt;  // a mask that is not contiguous
       out.network = *address & *mask;
       out.prefix = *prefix;
       next = 2;
@@ -41,12 +40,12 @@ ParseResult ParseTarget(const Words& args, bool interface_required, RouteTarget&
       out.network = *address;
     }
   } else {
-    return ParseResult::kBad;
+    return std::nullopt;
   }
   if (next < args.size()) out.interface = args[next++];
-  if (next != args.size()) return ParseResult::kBad;
-  if (interface_required && out.interface.empty()) return ParseResult::kBad;
-  return ParseResult::kOk;
+  if (next != args.size()) return std::nullopt;
+  if (interface_required && out.interface.empty()) return std::nullopt;
+  return out;
 }
 
 std::string Destination(const RouteTarget& target) {
@@ -82,6 +81,11 @@ bool TakeAuto(Words& args) {
   return false;
 }
 
+json NoSuchInterface(const std::string& interface) {
+  return json::array(
+      {status::Error("5046299", "Network::RoutingTable", "no such interface: " + interface + ".")});
+}
+
 json RouteMessage(const char* code, const char* verb, const RouteTarget& target,
                   const std::string& interface) {
   return status::Message(
@@ -94,12 +98,10 @@ json RouteMessage(const char* code, const char* verb, const RouteTarget& target,
 json AddRouteCommand(StateData& state, const Words& raw_args) {
   Words args = raw_args;
   const bool auto_flag = TakeAuto(args);
-  RouteTarget target;
-  if (ParseTarget(args, true, target) != ParseResult::kOk) return json::array({status::ArgumentParseError()});
-  if (state.FindRunning(target.interface) == nullptr) {
-    return json::array(
-        {status::Error("5046299", "Network::RoutingTable", "no such interface: " + target.interface + ".")});
-  }
+  const std::optional<RouteTarget> parsed = ParseTarget(args, true);
+  if (!parsed) return json::array({status::ArgumentParseError()});
+  const RouteTarget& target = *parsed;
+  if (state.FindRunning(target.interface) == nullptr) return NoSuchInterface(target.interface);
   auto existing = std::find_if(state.routes.begin(), state.routes.end(), RouteMatcher(target));
   if (existing != state.routes.end()) {
     existing->auto_flag = auto_flag;
@@ -121,12 +123,11 @@ json AddRouteCommand(StateData& state, const Words& raw_args) {
 json DeleteRouteCommand(StateData& state, const Words& raw_args, const CommandContext& context) {
   Words args = raw_args;
   TakeAuto(args);
-  RouteTarget target;
-  if (ParseTarget(args, false, target) != ParseResult::kOk)
-    return json::array({status::ArgumentParseError()});
+  const std::optional<RouteTarget> parsed = ParseTarget(args, false);
+  if (!parsed) return json::array({status::ArgumentParseError()});
+  const RouteTarget& target = *parsed;
   if (!target.interface.empty() && state.FindRunning(target.interface) == nullptr) {
-    return json::array(
-        {status::Error("5046299", "Network::RoutingTable", "no such interface: " + target.interface + ".")});
+    return NoSuchInterface(target.interface);
   }
   json out = json::array();
   const RouteMatcher matches(target);

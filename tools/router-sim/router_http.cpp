@@ -25,7 +25,11 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 void NotFound(httplib::Response& res, const std::string& path) {
-  WriteJson(res, 404, json({{"status", json::array({status::NoSuchCommand(path)})}}));
+  WriteJson(res, 404, status::Body(status::NoSuchCommand(path)));
+}
+
+void ArgumentParseError(httplib::Response& res) {
+  WriteJson(res, 400, status::Body(status::ArgumentParseError()));
 }
 
 // GET /rci/show/… and /rci/ip/route; the id of "/rci/show/interface/<id>" may itself hold a "/".
@@ -43,14 +47,14 @@ void RciGet(StateData& s, const std::string& path, httplib::Response& res) {
     const std::string id = path.substr(one.size());
     if (const InterfaceEntry* entry = s.FindRunning(id))
       return WriteJson(res, 200, ShowInterfaceJson(*entry, now));
-    return WriteJson(res, 404, StatusOnlyJson(status::UnknownInterface(id)));
+    return WriteJson(res, 404, status::Body(status::UnknownInterface(id)));
   }
   if (StartsWith(path, saved_one)) {
     const std::string id = path.substr(saved_one.size());
     if (const Interface* config = s.FindSaved(id)) {
       return WriteJson(res, 200, SavedInterfaceJson(*config, s.asc_as_numbers));
     }
-    return WriteJson(res, 404, StatusOnlyJson(status::UnknownInterface(id)));
+    return WriteJson(res, 404, status::Body(status::UnknownInterface(id)));
   }
   NotFound(res, path);
 }
@@ -67,14 +71,12 @@ void RciBatch(RouterState& state, const httplib::Request& req, httplib::Response
         state.With([&](StateData& s) { return ExecuteBatch(s, nlohmann::json::array({body}), context); });
     return WriteJson(res, 200, reply[0]);
   }
-  WriteJson(res, 400, json({{"status", json::array({status::ArgumentParseError()})}}));
+  ArgumentParseError(res);
 }
 
 void RciImport(RouterState& state, const httplib::Request& req, httplib::Response& res) {
   const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-  if (body.is_discarded()) {
-    return WriteJson(res, 400, json({{"status", json::array({status::ArgumentParseError()})}}));
-  }
+  if (body.is_discarded()) return ArgumentParseError(res);
   json reply = state.With([&](StateData& s) { return ImportWireguard(s, body); });
   WriteJson(res, 200, reply);
 }
@@ -98,10 +100,10 @@ void RouterSim::Impl::HandleRouter(const httplib::Request& req, httplib::Respons
         !body.contains("password") || !body["password"].is_string()) {
       return WriteJsonText(res, 400, "{}");
     }
-    AnswerResult result =
-        sessions.Answer(cookie, body["login"].get<std::string>(), body["password"].get<std::string>(),
-                        credentials.login, credentials.realm, credentials.password);
-    if (result == AnswerResult::kAccepted) return WriteJsonText(res, 200, kSignedInBody);
+    if (sessions.Answer(cookie, body["login"].get<std::string>(), body["password"].get<std::string>(),
+                        credentials.login, credentials.realm, credentials.password)) {
+      return WriteJsonText(res, 200, kSignedInBody);
+    }
     return WriteUnauthorized(sessions, credentials.realm, res);
   }
 

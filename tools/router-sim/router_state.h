@@ -10,7 +10,7 @@ namespace router_sim {
 
 class RouterState {
  public:
-  RouterState() { Reset(true); }
+  explicit RouterState(bool default_interfaces) { Reset(default_interfaces); }
 
   // Runs `f(StateData&)` under the lock, with connect delays settled first.
   template <typename F>
@@ -25,10 +25,7 @@ class RouterState {
     data_ = StateData{};
     data_.version = DefaultVersion();
     if (default_interfaces) {
-      for (const auto& config : DefaultInterfaces()) {
-        data_.PutRunning(config);
-        data_.PutSaved(config);
-      }
+      for (const auto& config : DefaultInterfaces()) data_.Put(config);
     }
   }
 

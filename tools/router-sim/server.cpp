@@ -34,10 +34,9 @@ std::string Malformed(const std::string& body) {
 
 RouterSim::Impl::Impl(Options opts)
     : options(std::move(opts)),
+      state(options.default_interfaces),
       sessions(options.session_idle),
-      credentials_{options.login, options.password, options.realm} {
-  state.Reset(options.default_interfaces);
-}
+      credentials_{options.login, options.password, options.realm} {}
 
 Credentials RouterSim::Impl::GetCredentials() {
   std::lock_guard lock(credentials_mutex_);
@@ -47,6 +46,11 @@ Credentials RouterSim::Impl::GetCredentials() {
 void RouterSim::Impl::SetCredentials(const Credentials& credentials) {
   std::lock_guard lock(credentials_mutex_);
   credentials_ = credentials;
+}
+
+void RouterSim::Impl::ClearRequests() {
+  log.Clear();
+  state.With([](StateData& s) { s.commands.clear(); });
 }
 
 void RouterSim::Impl::ResetAll(bool default_interfaces) {

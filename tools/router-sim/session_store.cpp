@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "tools/router-sim/digest.h"
+#include "tools/router-sim/text.h"
 
 namespace router_sim {
 namespace {
 
 constexpr size_t kMaxSessions = 4096;  // a 401 storm must not grow memory without bound
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t");
-  return text.substr(begin, end - begin + 1);
-}
 
 }  // namespace
 
@@ -40,21 +34,21 @@ bool SessionStore::IsSignedIn(const std::string& cookie_header) {
   return true;
 }
 
-AnswerResult SessionStore::Answer(const std::string& cookie_header, const std::string& login,
-                                  const std::string& answer, const std::string& expected_login,
-                                  const std::string& realm, const std::string& password) {
+bool SessionStore::Answer(const std::string& cookie_header, const std::string& login,
+                          const std::string& answer, const std::string& expected_login,
+                          const std::string& realm, const std::string& password) {
   std::lock_guard lock(mutex_);
   auto it = FindLocked(cookie_header);
-  if (it == sessions_.end()) return AnswerResult::kNoSession;
+  if (it == sessions_.end()) return false;
   if (login == expected_login &&
       answer == AuthAnswer(expected_login, realm, password, it->second.challenge)) {
     it->second.signed_in = true;
     it->second.last_used = Clock::now();
-    return AnswerResult::kAccepted;
+    return true;
   }
   // A challenge is good for one answer: the 401 that follows opens a new session.
   sessions_.erase(it);
-  return AnswerResult::kRejected;
+  return false;
 }
 
 bool SessionStore::HasAnyCookie(const std::string& cookie_header) {
@@ -71,26 +65,13 @@ void SessionStore::SetIdleLimit(std::chrono::milliseconds idle_limit) {
   idle_limit_ = idle_limit;
 }
 
-size_t SessionStore::LiveSignedInCount() {
-  std::lock_guard lock(mutex_);
-  PruneLocked();
-  return static_cast<size_t>(std::count_if(sessions_.begin(), sessions_.end(),
-                                           [](const auto& entry) { return entry.second.signed_in; }));
-}
-
 std::vector<std::pair<std::string, std::string>> SessionStore::ParseCookies(const std::string& header) {
   std::vector<std::pair<std::string, std::string>> out;
-  size_t start = 0;
-  while (start <= header.size()) {
-    size_t end = header.find(';', start);
-    if (end == std::string::npos) end = header.size();
-    std::string part = header.substr(start, end - start);
-    size_t eq = part.find('=');
-    if (eq != std::string::npos) {
-      std::string name = Trim(part.substr(0, eq));
-      if (!name.empty()) out.emplace_back(name, Trim(part.substr(eq + 1)));
-    }
-    start = end + 1;
+  for (const std::string& part : SplitTrimmed(header, ';')) {
+    const size_t eq = part.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = Trim(part.substr(0, eq));
+    if (!name.empty()) out.emplace_back(std::move(name), Trim(part.substr(eq + 1)));
   }
   return out;
 }

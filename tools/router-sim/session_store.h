@@ -18,8 +18,6 @@ struct Challenge {
   std::string challenge;
 };
 
-enum class AnswerResult { kAccepted, kRejected, kNoSession };
-
 class SessionStore {
  public:
   using Clock = std::chrono::steady_clock;
@@ -30,16 +28,15 @@ class SessionStore {
   Challenge Open();
   // True when one of the cookies of a Cookie header names a live signed-in session; refreshes it.
   bool IsSignedIn(const std::string& cookie_header);
-  // Checks the answer of POST /auth against the challenge issued for the session the cookie names.
-  AnswerResult Answer(const std::string& cookie_header, const std::string& login, const std::string& answer,
-                      const std::string& expected_login, const std::string& realm,
-                      const std::string& password);
+  // Checks the answer of POST /auth against the challenge issued for the session the cookie names;
+  // true signs that session in.
+  bool Answer(const std::string& cookie_header, const std::string& login, const std::string& answer,
+              const std::string& expected_login, const std::string& realm, const std::string& password);
   // True when the header carries any cookie at all (a POST without one is a 400).
   static bool HasAnyCookie(const std::string& cookie_header);
 
   void ExpireAll();
   void SetIdleLimit(std::chrono::milliseconds idle_limit);
-  size_t LiveSignedInCount();
 
  private:
   struct Session {

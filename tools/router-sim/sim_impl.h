@@ -41,6 +41,8 @@ class RouterSim::Impl {
   Credentials GetCredentials();
   void SetCredentials(const Credentials& credentials);
   void ResetAll(bool default_interfaces);
+  // Forgets the recorded requests and batch commands, and resets the connection count.
+  void ClearRequests();
 
   Options options;
   RouterState state;

@@ -19,24 +19,25 @@ const Interface* StateData::FindSaved(const std::string& id) const {
   return it == saved.end() ? nullptr : &*it;
 }
 
-InterfaceEntry& StateData::PutRunning(const Interface& config) {
-  InterfaceEntry* existing = FindRunning(config.id);
-  if (existing == nullptr) {
+void StateData::Put(const Interface& config) {
+  if (InterfaceEntry* entry = FindRunning(config.id)) {
+    entry->config = config;
+    entry->connect_at.reset();
+  } else {
     running.push_back(InterfaceEntry{config, next_index++, std::nullopt, Clock::now()});
-    return running.back();
   }
-  existing->config = config;
-  existing->connect_at.reset();
-  return *existing;
-}
-
-void StateData::PutSaved(const Interface& config) {
-  auto it = std::find_if(saved.begin(), saved.end(), [&](const auto& i) { return i.id == config.id; });
-  if (it == saved.end()) {
+  auto saved_one = std::find_if(saved.begin(), saved.end(), [&](const auto& i) { return i.id == config.id; });
+  if (saved_one == saved.end()) {
     saved.push_back(config);
   } else {
-    *it = config;
+    *saved_one = config;
   }
+}
+
+bool StateData::Remove(const std::string& id) {
+  size_t removed = std::erase_if(running, [&](const auto& e) { return e.config.id == id; });
+  removed += std::erase_if(saved, [&](const auto& c) { return c.id == id; });
+  return removed > 0;
 }
 
 void StateData::Settle(Clock::time_point now) {

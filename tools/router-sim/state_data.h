@@ -43,10 +43,10 @@ struct StateData {
   InterfaceEntry* FindRunning(const std::string& id);
   const InterfaceEntry* FindRunning(const std::string& id) const;
   const Interface* FindSaved(const std::string& id) const;
-  // Adds or replaces an interface in the running configuration only.
-  InterfaceEntry& PutRunning(const Interface& config);
-  // Adds or replaces it in the saved configuration only.
-  void PutSaved(const Interface& config);
+  // Adds or replaces an interface by id in both the running and the saved configuration.
+  void Put(const Interface& config);
+  // Removes an interface from both configurations; true when it was in either.
+  bool Remove(const std::string& id);
   // Links whose connect delay has passed become connected.
   void Settle(Clock::time_point now);
   std::optional<std::chrono::milliseconds> ConnectDelayFor(const std::string& id) const;

@@ -1,6 +1,7 @@
 #include "tools/router-sim/state_json.h"
 
 #include "tools/router-sim/ipv4.h"
+#include "tools/router-sim/text.h"
 
 namespace router_sim {
 namespace {
@@ -43,24 +44,11 @@ json ShowWireguardJson(const Wireguard& wg, bool connected, int64_t uptime) {
 
 json AscJson(const Asc& asc, bool as_numbers) {
   json out;
-  auto put = [&](const char* key, const std::string& value) {
-    bool numeric =
-        !value.empty() && value.size() < 10 && value.find_first_not_of("0123456789") == std::string::npos;
-    if (as_numbers && numeric) {
-      out[key] = std::stoll(value);
-    } else {
-      out[key] = value;
-    }
-  };
-  put("jc", asc.jc);
-  put("jmin", asc.jmin);
-  put("jmax", asc.jmax);
-  put("s1", asc.s1);
-  put("s2", asc.s2);
-  put("h1", asc.h1);
-  put("h2", asc.h2);
-  put("h3", asc.h3);
-  put("h4", asc.h4);
+  for (const auto& [key, field] : kAscFields) {
+    const std::string& value = asc.*field;
+    const auto number = as_numbers ? ParseNumber(value, 0, INT64_MAX) : std::nullopt;
+    out[key] = number ? json(*number) : json(value);
+  }
   return out;
 }
 
@@ -232,10 +220,6 @@ json ModeJson(const StateData& state) {
           {"supported", "router, extender"},
           {"hw_controlled", false},
           {"hw_locked", false}};
-}
-
-json StatusOnlyJson(const json& status_entry) {
-  return {{"status", json::array({status_entry})}};
 }
 
 }  // namespace router_sim

@@ -15,7 +15,4 @@ nlohmann::ordered_json RoutingTableJson(const StateData& state);
 nlohmann::ordered_json UserRoutesJson(const StateData& state);
 nlohmann::ordered_json ModeJson(const StateData& state);
 
-// The reply of GET /rci/show/interface/<unknown id> and of similar lookups: a status list.
-nlohmann::ordered_json StatusOnlyJson(const nlohmann::ordered_json& status_entry);
-
 }  // namespace router_sim

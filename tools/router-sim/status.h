@@ -17,6 +17,11 @@ inline nlohmann::ordered_json Error(const char* code, const char* ident, const s
   return Entry("error", code, ident, text);
 }
 
+// A reply body that holds nothing but a status list with this one entry.
+inline nlohmann::ordered_json Body(const nlohmann::ordered_json& entry) {
+  return {{"status", nlohmann::ordered_json::array({entry})}};
+}
+
 // Entries the notes report from real routers.
 inline nlohmann::ordered_json ArgumentParseError() {
   return Error("7405602", "Command::Base", "argument parse error.");

@@ -18,6 +18,11 @@ struct Asc {
   bool operator==(const Asc&) const = default;
 };
 
+// The members of Asc by their key, in the order the router lists them.
+inline constexpr std::pair<const char*, std::string Asc::*> kAscFields[] = {
+    {"jc", &Asc::jc}, {"jmin", &Asc::jmin}, {"jmax", &Asc::jmax}, {"s1", &Asc::s1}, {"s2", &Asc::s2},
+    {"h1", &Asc::h1}, {"h2", &Asc::h2},     {"h3", &Asc::h3},     {"h4", &Asc::h4}};
+
 struct AllowedIp {
   std::string address;
   std::string mask;

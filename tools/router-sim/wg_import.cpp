@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "tools/router-sim/digest.h"
 #include "tools/router-sim/ipv4.h"
 #include "tools/router-sim/status.h"
+#include "tools/router-sim/text.h"
 
 namespace router_sim {
 namespace {
@@ -21,19 +21,6 @@ struct ConfFile {
   std::vector<Section> interfaces;
   std::vector<Section> peers;
 };
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
 
 // Tolerant, like wg-quick: names without regard to case, "#" comments, lines without "=" passed over.
 ConfFile ReadConf(const std::string& text) {
@@ -92,27 +79,6 @@ std::string PublicKeyOf(const std::string& raw_private) {
   return Base64Encode(std::string(reinterpret_cast<const char*>(raw_public), size));
 }
 
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    std::string item = Trim(text.substr(start, comma - start));
-    if (!item.empty()) out.push_back(item);
-    start = comma + 1;
-  }
-  return out;
-}
-
-std::optional<int64_t> SmallNumber(const std::string& text, int64_t limit) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  int64_t value = std::stoll(text);
-  if (value > limit) return std::nullopt;
-  return value;
-}
-
 std::string ParsePeer(const Section& section, WireguardPeer& peer) {
   peer.public_key = Get(section, "publickey");
   if (!DecodeKey(peer.public_key)) return "invalid peer public key";
@@ -120,11 +86,11 @@ std::string ParsePeer(const Section& section, WireguardPeer& peer) {
   if (!peer.preshared_key.empty() && !DecodeKey(peer.preshared_key)) return "invalid preshared key";
   peer.endpoint = Get(section, "endpoint");
   if (std::string keepalive = Get(section, "persistentkeepalive"); !keepalive.empty() && keepalive != "off") {
-    auto value = SmallNumber(keepalive, 65535);
+    auto value = ParseNumber(keepalive, 0, 65535);
     if (!value) return "invalid persistent keepalive";
     peer.keepalive = *value;
   }
-  for (const auto& item : SplitList(Get(section, "allowedips"))) {
+  for (const auto& item : SplitTrimmed(Get(section, "allowedips"), ',')) {
     auto cidr = ParseCidr(item);
     if (!cidr) continue;  // IPv6 ranges: this simulator keeps IPv4 only
     peer.allowed_ips.push_back({FormatIpv4(cidr->first), FormatIpv4(PrefixMask(cidr->second))});
@@ -133,12 +99,9 @@ std::string ParsePeer(const Section& section, WireguardPeer& peer) {
 }
 
 void ReadAsc(const Section& section, Asc& asc) {
-  std::pair<const char*, std::string*> fields[] = {{"jc", &asc.jc}, {"jmin", &asc.jmin}, {"jmax", &asc.jmax},
-                                                   {"s1", &asc.s1}, {"s2", &asc.s2},     {"h1", &asc.h1},
-                                                   {"h2", &asc.h2}, {"h3", &asc.h3},     {"h4", &asc.h4}};
-  for (auto& [key, field] : fields) {
+  for (const auto& [key, field] : kAscFields) {
     std::string value = Get(section, key);
-    if (!value.empty()) *field = value;
+    if (!value.empty()) asc.*field = value;
   }
 }
 
@@ -147,10 +110,10 @@ std::string ParseInterface(const Section& section, Interface& out) {
   if (!private_key) return "missing or invalid private key";
   std::optional<std::pair<uint32_t, int>> address;
   std::string address_text;
-  for (const auto& item : SplitList(Get(section, "address"))) {
+  for (const auto& item : SplitTrimmed(Get(section, "address"), ',')) {
     std::string with_prefix = item.find('/') == std::string::npos ? item + "/32" : item;
-    if (ParseCidr(with_prefix)) {
-      address = ParseCidr(with_prefix);
+    address = ParseCidr(with_prefix);
+    if (address) {
       address_text = item.substr(0, item.find('/'));
       break;
     }
@@ -160,14 +123,14 @@ std::string ParseInterface(const Section& section, Interface& out) {
   out.mask = FormatIpv4(PrefixMask(address->second));
   out.mtu = 1420;
   if (std::string mtu = Get(section, "mtu"); !mtu.empty()) {
-    auto value = SmallNumber(mtu, 65535);
+    auto value = ParseNumber(mtu, 0, 65535);
     if (!value || *value < 576) return "invalid MTU";
     out.mtu = static_cast<int>(*value);
   }
   Wireguard wg;
   wg.public_key = PublicKeyOf(*private_key);
   if (std::string port = Get(section, "listenport"); !port.empty()) {
-    auto value = SmallNumber(port, 65535);
+    auto value = ParseNumber(port, 0, 65535);
     if (!value) return "invalid listen port";
     wg.listen_port = static_cast<int>(*value);
   }
@@ -198,11 +161,14 @@ std::string DescriptionFrom(const nlohmann::json& body) {
   return filename;
 }
 
+// Every import reply has this shape; `created` is empty when nothing was created.
+json ImportReply(const std::string& created, const json& status_entry) {
+  return {{"intersects", ""}, {"created", created}, {"status", json::array({status_entry})}};
+}
+
 json Failure(const std::string& reason) {
-  return {{"intersects", ""},
-          {"created", ""},
-          {"status", json::array({status::Error("75507473", "Wireguard::Interface",
-                                                "unable to import configuration: " + reason + ".")})}};
+  return ImportReply("", status::Error("75507473", "Wireguard::Interface",
+                                       "unable to import configuration: " + reason + "."));
 }
 
 }  // namespace
@@ -225,7 +191,7 @@ ParsedConf ParseWireguardConf(const std::string& text) {
 json ImportWireguard(StateData& state, const nlohmann::json& body) {
   auto import = body.is_object() ? body.find("import") : body.end();
   if (!body.is_object() || import == body.end() || !import->is_string()) {
-    return {{"intersects", ""}, {"created", ""}, {"status", json::array({status::ArgumentParseError()})}};
+    return ImportReply("", status::ArgumentParseError());
   }
   auto text = Base64Decode(import->get<std::string>());
   if (!text) return Failure("not base64");
@@ -237,12 +203,9 @@ json ImportWireguard(StateData& state, const nlohmann::json& body) {
   config.up = false;
   config.connected = false;
   config.global = false;
-  state.PutRunning(config);
-  state.PutSaved(config);
-  return {{"intersects", ""},
-          {"created", config.id},
-          {"status", json::array({status::Message("75507472", "Wireguard::Interface",
-                                                  "\"" + config.id + "\": imported settings.")})}};
+  state.Put(config);
+  return ImportReply(config.id, status::Message("75507472", "Wireguard::Interface",
+                                                "\"" + config.id + "\": imported settings."));
 }
 
 }  // namespace router_sim
