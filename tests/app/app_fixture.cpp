@@ -25,8 +25,5 @@ router_sim::Interface AppTest::AddDeadTunnel(int number) {
   return tunnel;
 }
 
-std::string AppTest::DataFile(const std::string& relativePath) {
-  return std::string(MIRELO_TEST_DATA_DIR) + "/" + relativePath;
-}
 
 }  // namespace mireloui::testing

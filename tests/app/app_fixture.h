@@ -4,10 +4,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "tests/support/data_file.h"
 #include "tests/support/router_fixture.h"
 #include "tests/support/temp_directory.h"
 
 namespace mireloui::testing {
+
+using mirelo::testing::DataFile;
 
 // A router simulator with one tunnel, Wireguard0, the router settings pointed at it, no stored
 // interface list, and an App whose activation wait is short.
@@ -20,8 +23,6 @@ class AppTest : public mirelo::testing::RouterFixture {
 
   // The simulator's address with the test login and the given password.
   RouterConfig SimRouter(const std::string& password = mirelo::testing::kTestPassword) const;
-  // A file of tests/data.
-  static std::string DataFile(const std::string& relativePath);
   // Adds the tunnel Wireguard<number>, down and with a link that never comes up; returns its record.
   router_sim::Interface AddDeadTunnel(int number);
   // Runs a method with its console lines kept out of the test output.

@@ -42,9 +42,7 @@ TEST_F(Batch, CommandsTravelInChunksOfFifty) {
     EXPECT_FALSE(result.error) << count << ": " << result.error.Text();
     EXPECT_EQ(result.value.size(), static_cast<std::size_t>(count));
 
-    std::vector<std::size_t> sent;
-    for (const auto& request : RequestsTo("POST", "/rci/")) sent.push_back(nlohmann::json::parse(request.body).size());
-    EXPECT_EQ(sent, chunkSizes) << count;
+    EXPECT_EQ(BatchSizes(), chunkSizes) << count;
     std::vector<std::string> texts;
     for (const auto& command : commands) texts.push_back(command.Parse);
     EXPECT_EQ(sim_.Commands(), texts) << count;

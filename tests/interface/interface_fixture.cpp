@@ -4,6 +4,7 @@
 
 #include "mirelo/mirelocache/cache.h"
 #include "mirelo/mirelocache/interfaces_cache.h"
+#include "tests/support/data_file.h"
 
 namespace mirelo::testing {
 
@@ -14,7 +15,7 @@ InterfaceFixture::InterfaceFixture() {
 }
 
 std::string InterfaceFixture::DataFile(const std::string& name) {
-  return std::string(MIRELO_TEST_DATA_DIR) + "/awg/" + name;
+  return testing::DataFile("awg/" + name);
 }
 
 std::string InterfaceFixture::WriteConf(const std::string& name, const std::string& content) const {

@@ -1,7 +1,5 @@
 #include "tests/ip/ip_fixture.h"
 
-#include <nlohmann/json.hpp>
-
 #include <regex>
 
 #include "mirelo/mirelocache/ip_route_cache.h"
@@ -28,12 +26,6 @@ std::string IpFixture::RouteFile(const std::string& content) const {
 std::size_t IpFixture::TableFetches() const { return RequestsTo("GET", "/rci/show/ip/route").size(); }
 
 std::size_t IpFixture::Batches() const { return RequestsTo("POST", "/rci/").size(); }
-
-std::vector<std::size_t> IpFixture::BatchSizes() const {
-  std::vector<std::size_t> sizes;
-  for (const auto& request : RequestsTo("POST", "/rci/")) sizes.push_back(nlohmann::json::parse(request.body).size());
-  return sizes;
-}
 
 void IpFixture::AddNetworkRoute(const std::string& network, const std::string& mask, const std::string& interfaceId) {
   router_sim::UserRoute route;

@@ -22,7 +22,6 @@ class IpFixture : public RouterFixture {
   std::size_t TableFetches() const;
   std::size_t Batches() const;
   // The number of commands in each posted batch, in order.
-  std::vector<std::size_t> BatchSizes() const;
   void AddNetworkRoute(const std::string& network, const std::string& mask, const std::string& interfaceId);
 
   TempDirectory files_;

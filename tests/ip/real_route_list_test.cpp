@@ -5,6 +5,7 @@
 
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "tests/ip/ip_fixture.h"
+#include "tests/support/data_file.h"
 
 namespace mirelo::testing {
 namespace {
@@ -17,7 +18,7 @@ using mirelorestapi::KeeneticIp;
 using RealRouteList = IpFixture;
 
 TEST_F(RealRouteList, APublishedListIsAddedOnceAndThenFullyCovered) {
-  const std::string path = std::string(MIRELO_TEST_DATA_DIR) + "/routes/aws.bat";
+  const std::string path = DataFile("routes/aws.bat");
   Error error;
   std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
   ASSERT_FALSE(error) << error.Text();

@@ -1,5 +1,7 @@
 #include "tests/support/router_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include "mirelo/config/router_settings.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 
@@ -76,6 +78,12 @@ std::vector<router_sim::RecordedRequest> RouterFixture::RequestsTo(const std::st
     if (request.method == method && request.path == path) matching.push_back(request);
   }
   return matching;
+}
+
+std::vector<std::size_t> RouterFixture::BatchSizes() const {
+  std::vector<std::size_t> sizes;
+  for (const auto& request : RequestsTo("POST", "/rci/")) sizes.push_back(nlohmann::json::parse(request.body).size());
+  return sizes;
 }
 
 }  // namespace mirelo::testing

@@ -33,6 +33,8 @@ class RouterFixture : public ::testing::Test {
   static std::string CaptureStdout(const std::function<void()>& write);
   // Requests the simulator received on a path, in order.
   std::vector<router_sim::RecordedRequest> RequestsTo(const std::string& method, const std::string& path) const;
+  // How many commands each batch sent to the router carried, in order.
+  std::vector<std::size_t> BatchSizes() const;
 
   ScopedHome home_;
   router_sim::RouterSim sim_;
