@@ -8,15 +8,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include "mirelo/config/router_settings.h"
 #include "mirelo/mirelocache/ip_route_cache.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
+#include "tests/support/temp_directory.h"
 #include "tools/router-sim/router_sim.h"
 
 namespace {
@@ -52,16 +52,11 @@ void Silently(const std::function<void()>& run) {
 // route-list file of the run.
 class BenchRouter {
  public:
-  BenchRouter() : home_(MakeTemporaryDirectory()), sim_(Options()) {
-    setenv("HOME", home_.c_str(), 1);
+  BenchRouter() : sim_(Options()) {
     if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
     config::Settings() = {sim_.BaseUrl(), "admin", kPassword, "", false};
     std::ofstream file(RouteFile(), std::ios::binary);
     for (int route = 0; route < kRoutes; ++route) file << RouteLine(route);
-  }
-  ~BenchRouter() {
-    sim_.Stop();
-    std::filesystem::remove_all(home_);
   }
 
   // A router with no user routes, signed in, and no routing table stored.
@@ -74,22 +69,17 @@ class BenchRouter {
     });
   }
 
-  std::string RouteFile() const { return home_ + "/routes.bat"; }
+  std::string RouteFile() const { return home_.Path() + "/routes.bat"; }
   std::size_t Routes() const { return sim_.UserRoutes().size(); }
 
  private:
-  static std::string MakeTemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "route-batch-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    return pattern;
-  }
   static router_sim::Options Options() {
     router_sim::Options options;
     options.password = kPassword;
     return options;
   }
 
-  std::string home_;
+  testing::ScopedHome home_;
   router_sim::RouterSim sim_;
 };
 

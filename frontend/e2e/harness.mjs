@@ -45,8 +45,16 @@ function binary(name) {
   return path;
 }
 
+// Every scratch directory goes when the test process ends, whichever way its tests went.
+const scratchDirs = [];
+process.on('exit', () => {
+  for (const dir of scratchDirs) rmSync(dir, { recursive: true, force: true });
+});
+
 export function scratchDir(label) {
-  return mkdtempSync(join(tmpdir(), `mireloui-e2e-${label}-`));
+  const dir = mkdtempSync(join(tmpdir(), `mireloui-e2e-${label}-`));
+  scratchDirs.push(dir);
+  return dir;
 }
 
 /** Starts a program and resolves with the first line of `stream` that matches `banner`. */
