@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "mirelo/ini/utf8.h"
+#include "mirelo/text/utf8.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::ini {
@@ -39,7 +39,7 @@ class LineCursor {
 };
 
 Error CheckUtf8(std::string_view text) {
-  const std::size_t invalid = FirstInvalidByte(text);
+  const std::size_t invalid = text::FirstInvalidByte(text);
   if (invalid == text.size()) return {};
   const auto lineNumber = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(invalid), '\n') + 1;
   return Error::Format("invalid UTF-8 text in line {}", lineNumber);
@@ -65,7 +65,7 @@ Result<KeyName> ReadKeyName(std::string_view line) {
   const std::size_t delimiter = line.find_first_of("=:");
   if (delimiter == std::string_view::npos) return {{}, Error::Format("key-value delimiter not found: {}", line)};
   if (delimiter == 0) return {{}, Error::Format("empty key name: {}", line)};
-  return {{std::string(TrimWhiteSpace(line.substr(0, delimiter))), delimiter + 1}, {}};
+  return {{std::string(text::TrimWhiteSpace(line.substr(0, delimiter))), delimiter + 1}, {}};
 }
 
 Section& SectionNamed(File::Sections& sections, std::string_view name) {
@@ -82,7 +82,7 @@ class Parser {
     File::Sections sections;
     Section* current = nullptr;
     while (!lines_.AtEnd()) {
-      const std::string_view line = TrimLeadingWhiteSpace(lines_.Next());
+      const std::string_view line = text::TrimLeadingWhiteSpace(lines_.Next());
       if (line.empty() || line.front() == '#' || line.front() == ';') continue;
       if (line.front() == '[') {
         const std::size_t close = line.rfind(']');
@@ -101,16 +101,16 @@ class Parser {
 
  private:
   Result<std::string> ReadValue(std::string_view line, std::string_view raw) {
-    const std::string_view value = TrimLeadingWhiteSpace(raw);
+    const std::string_view value = text::TrimLeadingWhiteSpace(raw);
     if (value.starts_with(kTripleQuote)) return ReadMarkedValue(line, value, kTripleQuote);
     if (value.starts_with(kBackquote)) return ReadMarkedValue(line, value, kBackquote);
 
-    std::string_view plain = TrimWhiteSpace(value);
+    std::string_view plain = text::TrimWhiteSpace(value);
     if (plain.ends_with('\\')) {
       plain.remove_suffix(1);
       return {ReadContinuedValue(plain), {}};
     }
-    plain = TrimWhiteSpace(plain.substr(0, plain.find_first_of("#;")));
+    plain = text::TrimWhiteSpace(plain.substr(0, plain.find_first_of("#;")));
     return {std::string(WithoutEnclosingQuotes(plain)), {}};
   }
 
@@ -132,7 +132,7 @@ class Parser {
   std::string ReadContinuedValue(std::string_view start) {
     std::string result(start);
     while (!lines_.AtEnd()) {
-      const std::string_view next = TrimWhiteSpace(lines_.Next());
+      const std::string_view next = text::TrimWhiteSpace(lines_.Next());
       if (next.empty()) break;
       result.append(next);
       if (!result.ends_with('\\')) break;

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mirelo/crypto/digest.h"
-#include "mirelo/ini/utf8.h"
+#include "mirelo/text/utf8.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
@@ -16,7 +16,7 @@ using mirelorestapimodels::CreatedInterface;
 // The connection name, or the last element of the path (after the last "\" or "/").
 Result<std::string> FileNameForRouter(const std::string& path, const std::string& name) {
   std::string fileName = name.empty() ? path.substr(path.find_last_of("\\/") + 1) : name;
-  if (ini::FirstInvalidByte(fileName) != fileName.size()) {
+  if (text::FirstInvalidByte(fileName) != fileName.size()) {
     return {{}, Error::Format("file name {:?} is not valid UTF-8 text", fileName)};
   }
   return {std::move(fileName), {}};

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "mirelo/ini/utf8.h"
+#include "mirelo/text/utf8.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -238,8 +238,8 @@ char32_t SimpleFold(char32_t value) {
 
 bool EqualFold(std::string_view left, std::string_view right) {
   while (!left.empty() && !right.empty()) {
-    const ini::CodePoint leftPoint = ini::DecodeFront(left);
-    const ini::CodePoint rightPoint = ini::DecodeFront(right);
+    const text::CodePoint leftPoint = text::DecodeFront(left);
+    const text::CodePoint rightPoint = text::DecodeFront(right);
     if (leftPoint.value != rightPoint.value && SimpleFold(leftPoint.value) != SimpleFold(rightPoint.value)) {
       return false;
     }

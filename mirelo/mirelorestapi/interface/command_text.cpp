@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "mirelo/ini/utf8.h"
+#include "mirelo/text/utf8.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
-bool BreaksCommandWord(const ini::CodePoint& point) {
-  return !point.valid || ini::IsWhiteSpace(point.value) || point.value < 0x20 || point.value == 0x7F ||
+bool BreaksCommandWord(const text::CodePoint& point) {
+  return !point.valid || text::IsWhiteSpace(point.value) || point.value < 0x20 || point.value == 0x7F ||
          point.value == U'"';
 }
 
@@ -22,7 +22,7 @@ bool StaysInPath(char byte) {
 Error CheckCommandWord(std::string_view what, std::string_view value) {
   bool fits = !value.empty();
   for (std::string_view rest = value; fits && !rest.empty();) {
-    const ini::CodePoint point = ini::DecodeFront(rest);
+    const text::CodePoint point = text::DecodeFront(rest);
     fits = !BreaksCommandWord(point);
     rest.remove_prefix(point.length);
   }

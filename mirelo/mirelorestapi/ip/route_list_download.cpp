@@ -1,7 +1,7 @@
 #include "mirelo/mirelorestapi/ip/route_list_download.h"
 
 #include "mirelo/http/client.h"
-#include "mirelo/mirelorestapi/ip/utf8_text.h"
+#include "mirelo/text/utf8.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -27,7 +27,7 @@ Result<std::string> DownloadRouteList(const std::string& url, std::chrono::milli
   http::Response& response = *reply.response;  // always present when there is no error
   if (!IsSuccess(response.statusCode)) {
     // The reason phrase comes from the server and may hold any bytes.
-    return {{}, Error::Format("wrong status code in response from {}: {}", url, ReplaceInvalidUtf8(response.status))};
+    return {{}, Error::Format("wrong status code in response from {}: {}", url, text::ReplaceInvalidUtf8(response.status))};
   }
   return {std::move(response.body), {}};
 }

@@ -5,7 +5,7 @@
 #include "mirelo/mirelolog/log.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_pattern.h"
-#include "mirelo/mirelorestapi/ip/utf8_text.h"
+#include "mirelo/text/utf8.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 Error RecordInvalidLine(std::string_view line) {
   mirelolog::InfoSubStepf("Skipping line with invalid format: '{}'", line);
   mirelolog::InfoSubStepf("It doesn't satisfy regexp: '{}'", kRoutePattern);
-  return Error::New(ReplaceInvalidUtf8(fmt::format("line has invalid format: '{}'", line)));
+  return Error::New(text::ReplaceInvalidUtf8(fmt::format("line has invalid format: '{}'", line)));
 }
 
 }  // namespace

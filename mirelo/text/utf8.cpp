@@ -1,8 +1,8 @@
-#include "mirelo/ini/utf8.h"
+#include "mirelo/text/utf8.h"
 
 #include <array>
 
-namespace mirelo::ini {
+namespace mirelo::text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -95,4 +95,16 @@ std::string_view TrimWhiteSpace(std::string_view text) {
   return text.substr(0, end);
 }
 
-}  // namespace mirelo::ini
+std::string ReplaceInvalidUtf8(std::string_view text) {
+  constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+  std::string valid;
+  valid.reserve(text.size());
+  while (!text.empty()) {
+    const CodePoint point = DecodeFront(text);
+    valid += point.valid ? text.substr(0, point.length) : kReplacementCharacter;
+    text.remove_prefix(point.length);
+  }
+  return valid;
+}
+
+}  // namespace mirelo::text
