@@ -4,28 +4,41 @@
 
 namespace mireloui {
 
+namespace {
+
 // The page's records follow the same reading rules as the router's replies.
-using mirelo::mirelorestapimodels::ReadMember;
-using mirelo::mirelorestapimodels::RequireObject;
+using mirelo::mirelorestapimodels::JsonMember;
+using mirelo::mirelorestapimodels::ReadRecord;
+
+constexpr std::tuple kRouterConfigMembers{
+    JsonMember{"url", &RouterConfig::URL},
+    JsonMember{"login", &RouterConfig::Login},
+    JsonMember{"password", &RouterConfig::Password},
+};
+
+constexpr std::tuple kAWGConfigMembers{
+    JsonMember{"name", &AWGConfig::Name},
+    JsonMember{"filePath", &AWGConfig::FilePath},
+};
+
+constexpr std::tuple kRouteConfigMembers{
+    JsonMember{"interfaceId", &RouteConfig::InterfaceId},
+    JsonMember{"batFiles", &RouteConfig::BatFiles},
+    JsonMember{"batUrls", &RouteConfig::BatUrls},
+};
+
+}  // namespace
 
 void from_json(const nlohmann::json& json, RouterConfig& record) {
-  RequireObject(json);
-  ReadMember(json, "url", record.URL);
-  ReadMember(json, "login", record.Login);
-  ReadMember(json, "password", record.Password);
+  ReadRecord(json, record, kRouterConfigMembers);
 }
 
 void from_json(const nlohmann::json& json, AWGConfig& record) {
-  RequireObject(json);
-  ReadMember(json, "name", record.Name);
-  ReadMember(json, "filePath", record.FilePath);
+  ReadRecord(json, record, kAWGConfigMembers);
 }
 
 void from_json(const nlohmann::json& json, RouteConfig& record) {
-  RequireObject(json);
-  ReadMember(json, "interfaceId", record.InterfaceId);
-  ReadMember(json, "batFiles", record.BatFiles);
-  ReadMember(json, "batUrls", record.BatUrls);
+  ReadRecord(json, record, kRouteConfigMembers);
 }
 
 void to_json(nlohmann::ordered_json& json, const DeleteRoutesResult& record) {

@@ -3,26 +3,39 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
 
-void to_json(nlohmann::json& json, const ParseRequest& request) { json = {{"parse", request.Parse}}; }
+constexpr std::tuple kStatusMembers{
+    JsonMember{"status", &Status::Status},
+    JsonMember{"code", &Status::Code},
+    JsonMember{"ident", &Status::Ident},
+    JsonMember{"message", &Status::Message},
+};
+
+// DynamicData is not on the wire: the batch reader fills it from the raw reply.
+constexpr std::tuple kParseMembers{
+    JsonMember{"prompt", &Parse::Prompt},
+    JsonMember{"status", &Parse::Status},
+};
+
+constexpr std::tuple kParseResponseMembers{JsonMember{"parse", &ParseResponse::Parse}};
+
+}  // namespace
+
+void to_json(nlohmann::json& json, const ParseRequest& request) {
+  json = {{"parse", request.Parse}};
+}
 
 void from_json(const nlohmann::json& json, Status& status) {
-  RequireObject(json);
-  ReadMember(json, "status", status.Status);
-  ReadMember(json, "code", status.Code);
-  ReadMember(json, "ident", status.Ident);
-  ReadMember(json, "message", status.Message);
+  ReadRecord(json, status, kStatusMembers);
 }
 
 void from_json(const nlohmann::json& json, Parse& parse) {
-  RequireObject(json);
-  ReadMember(json, "prompt", parse.Prompt);
-  ReadMember(json, "status", parse.Status);
+  ReadRecord(json, parse, kParseMembers);
 }
 
 void from_json(const nlohmann::json& json, ParseResponse& response) {
-  RequireObject(json);
-  ReadMember(json, "parse", response.Parse);
+  ReadRecord(json, response, kParseResponseMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

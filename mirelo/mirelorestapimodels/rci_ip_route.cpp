@@ -3,14 +3,18 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
+
+constexpr std::tuple kRouteMembers{
+    JsonMember{"network", &RciIpRoute::Network}, JsonMember{"host", &RciIpRoute::Host},
+    JsonMember{"mask", &RciIpRoute::Mask},       JsonMember{"interface", &RciIpRoute::Interface},
+    JsonMember{"auto", &RciIpRoute::Auto},
+};
+
+}  // namespace
 
 void from_json(const nlohmann::json& json, RciIpRoute& route) {
-  RequireObject(json);
-  ReadMember(json, "network", route.Network);
-  ReadMember(json, "host", route.Host);
-  ReadMember(json, "mask", route.Mask);
-  ReadMember(json, "interface", route.Interface);
-  ReadMember(json, "auto", route.Auto);
+  ReadRecord(json, route, kRouteMembers);
 }
 
 void from_json(const nlohmann::json& json, RciIpRouteList& list) {

@@ -3,17 +3,23 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
+
+constexpr std::tuple kInterfaceMembers{
+    JsonMember{"id", &RciShowInterface::Id},
+    JsonMember{"type", &RciShowInterface::Type},
+    JsonMember{"description", &RciShowInterface::Description},
+    JsonMember{"address", &RciShowInterface::Address},
+    JsonMember{"connected", &RciShowInterface::Connected},
+    JsonMember{"link", &RciShowInterface::Link},
+    JsonMember{"state", &RciShowInterface::State},
+    JsonMember{"defaultgw", &RciShowInterface::DefaultGw},
+};
+
+}  // namespace
 
 void from_json(const nlohmann::json& json, RciShowInterface& interface) {
-  RequireObject(json);
-  ReadMember(json, "id", interface.Id);
-  ReadMember(json, "type", interface.Type);
-  ReadMember(json, "description", interface.Description);
-  ReadMember(json, "address", interface.Address);
-  ReadMember(json, "connected", interface.Connected);
-  ReadMember(json, "link", interface.Link);
-  ReadMember(json, "state", interface.State);
-  ReadMember(json, "defaultgw", interface.DefaultGw);
+  ReadRecord(json, interface, kInterfaceMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

@@ -3,11 +3,17 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
+
+constexpr std::tuple kRouteMembers{
+    JsonMember{"destination", &RciShowIpRoute::Destination},
+    JsonMember{"interface", &RciShowIpRoute::Interface},
+};
+
+}  // namespace
 
 void from_json(const nlohmann::json& json, RciShowIpRoute& route) {
-  RequireObject(json);
-  ReadMember(json, "destination", route.Destination);
-  ReadMember(json, "interface", route.Interface);
+  ReadRecord(json, route, kRouteMembers);
 }
 
 void from_json(const nlohmann::json& json, RciShowIpRouteList& list) {

@@ -12,9 +12,10 @@ namespace {
 void ReadInt64Member(const nlohmann::json& object, const char* key, std::int64_t& field) {
   const auto member = object.find(key);
   if (member == object.end() || member->is_null()) return;
-  const bool fits = member->is_number_integer() &&
-                    (!member->is_number_unsigned() ||
-                     member->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  const bool fits =
+      member->is_number_integer() &&
+      (!member->is_number_unsigned() ||
+       member->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
   if (!fits) {
     throw nlohmann::json::type_error::create(
         302, std::string("type must be a signed 64-bit integer, but is ") + member->dump(), &*member);
@@ -24,64 +25,78 @@ void ReadInt64Member(const nlohmann::json& object, const char* key, std::int64_t
 
 // Address, IP and Endpoint are each a record with one "address" member.
 template <typename Record>
-void ReadAddressRecord(const nlohmann::json& json, Record& record) {
-  RequireObject(json);
-  ReadMember(json, "address", record.Address);
-}
+constexpr std::tuple kAddressMembers{JsonMember{"address", &Record::Address}};
+
+constexpr std::tuple kAscMembers{
+    JsonMember{"jc", &Asc::Jc}, JsonMember{"jmin", &Asc::Jmin}, JsonMember{"jmax", &Asc::Jmax},
+    JsonMember{"s1", &Asc::S1}, JsonMember{"s2", &Asc::S2},     JsonMember{"h1", &Asc::H1},
+    JsonMember{"h2", &Asc::H2}, JsonMember{"h3", &Asc::H3},     JsonMember{"h4", &Asc::H4},
+};
+
+constexpr std::tuple kKeepaliveMembers{
+    JsonMember{"interval", &KeepaliveInterval::Interval, &ReadInt64Member}};
+
+constexpr std::tuple kAllowIpsMembers{
+    JsonMember{"address", &AllowIps::Address},
+    JsonMember{"mask", &AllowIps::Mask},
+};
+
+constexpr std::tuple kPeerMembers{
+    JsonMember{"key", &Peer::Key},
+    JsonMember{"comment", &Peer::Comment},
+    JsonMember{"endpoint", &Peer::Endpoint},
+    JsonMember{"keepalive-interval", &Peer::KeepaliveInterval},
+    JsonMember{"preshared-key", &Peer::PresharedKey},
+    JsonMember{"allow-ips", &Peer::AllowIps},
+};
+
+constexpr std::tuple kWireguardMembers{
+    JsonMember{"asc", &Wireguard::Asc},
+    JsonMember{"peer", &Wireguard::Peer},
+};
+
+constexpr std::tuple kInterfaceMembers{
+    JsonMember{"description", &RciShowScInterface::Description},
+    JsonMember{"ip", &RciShowScInterface::IP},
+    JsonMember{"wireguard", &RciShowScInterface::Wireguard},
+};
 
 }  // namespace
 
-void from_json(const nlohmann::json& json, Address& address) { ReadAddressRecord(json, address); }
-
-void from_json(const nlohmann::json& json, IP& ip) { ReadAddressRecord(json, ip); }
-
-void from_json(const nlohmann::json& json, Asc& asc) {
-  RequireObject(json);
-  ReadMember(json, "jc", asc.Jc);
-  ReadMember(json, "jmin", asc.Jmin);
-  ReadMember(json, "jmax", asc.Jmax);
-  ReadMember(json, "s1", asc.S1);
-  ReadMember(json, "s2", asc.S2);
-  ReadMember(json, "h1", asc.H1);
-  ReadMember(json, "h2", asc.H2);
-  ReadMember(json, "h3", asc.H3);
-  ReadMember(json, "h4", asc.H4);
+void from_json(const nlohmann::json& json, Address& address) {
+  ReadRecord(json, address, kAddressMembers<Address>);
 }
 
-void from_json(const nlohmann::json& json, Endpoint& endpoint) { ReadAddressRecord(json, endpoint); }
+void from_json(const nlohmann::json& json, IP& ip) {
+  ReadRecord(json, ip, kAddressMembers<IP>);
+}
+
+void from_json(const nlohmann::json& json, Asc& asc) {
+  ReadRecord(json, asc, kAscMembers);
+}
+
+void from_json(const nlohmann::json& json, Endpoint& endpoint) {
+  ReadRecord(json, endpoint, kAddressMembers<Endpoint>);
+}
 
 void from_json(const nlohmann::json& json, KeepaliveInterval& keepalive) {
-  RequireObject(json);
-  ReadInt64Member(json, "interval", keepalive.Interval);
+  ReadRecord(json, keepalive, kKeepaliveMembers);
 }
 
 void from_json(const nlohmann::json& json, AllowIps& allowIps) {
-  RequireObject(json);
-  ReadMember(json, "address", allowIps.Address);
-  ReadMember(json, "mask", allowIps.Mask);
+  ReadRecord(json, allowIps, kAllowIpsMembers);
 }
 
 void from_json(const nlohmann::json& json, Peer& peer) {
-  RequireObject(json);
-  ReadMember(json, "key", peer.Key);
-  ReadMember(json, "comment", peer.Comment);
-  ReadMember(json, "endpoint", peer.Endpoint);
-  ReadMember(json, "keepalive-interval", peer.KeepaliveInterval);
-  ReadMember(json, "preshared-key", peer.PresharedKey);
-  ReadMember(json, "allow-ips", peer.AllowIps);
+  ReadRecord(json, peer, kPeerMembers);
 }
 
 void from_json(const nlohmann::json& json, Wireguard& wireguard) {
-  RequireObject(json);
-  ReadMember(json, "asc", wireguard.Asc);
-  ReadMember(json, "peer", wireguard.Peer);
+  ReadRecord(json, wireguard, kWireguardMembers);
 }
 
 void from_json(const nlohmann::json& json, RciShowScInterface& interface) {
-  RequireObject(json);
-  ReadMember(json, "description", interface.Description);
-  ReadMember(json, "ip", interface.IP);
-  ReadMember(json, "wireguard", interface.Wireguard);
+  ReadRecord(json, interface, kInterfaceMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

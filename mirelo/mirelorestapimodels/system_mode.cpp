@@ -3,11 +3,17 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
+
+constexpr std::tuple kModeMembers{
+    JsonMember{"active", &SystemMode::Active},
+    JsonMember{"selected", &SystemMode::Selected},
+};
+
+}  // namespace
 
 void from_json(const nlohmann::json& json, SystemMode& mode) {
-  RequireObject(json);
-  ReadMember(json, "active", mode.Active);
-  ReadMember(json, "selected", mode.Selected);
+  ReadRecord(json, mode, kModeMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

@@ -5,51 +5,62 @@
 namespace mirelo::mirelorestapimodels {
 namespace {
 
+// Ndm and Bsp share one shape.
 template <typename Build>
-void ReadExactAndDate(const nlohmann::json& json, Build& build) {
-  RequireObject(json);
-  ReadMember(json, "exact", build.Exact);
-  ReadMember(json, "cdate", build.Cdate);
-}
+constexpr std::tuple kBuildMembers{
+    JsonMember{"exact", &Build::Exact},
+    JsonMember{"cdate", &Build::Cdate},
+};
+
+constexpr std::tuple kNdwMembers{
+    JsonMember{"features", &Ndw::Features},
+    JsonMember{"components", &Ndw::Components},
+};
+
+constexpr std::tuple kNdw4Members{JsonMember{"version", &Ndw4::Version}};
+
+constexpr std::tuple kVersionMembers{
+    JsonMember{"release", &Version::Release},
+    JsonMember{"sandbox", &Version::Sandbox},
+    JsonMember{"title", &Version::Title},
+    JsonMember{"arch", &Version::Arch},
+    JsonMember{"ndm", &Version::Ndm},
+    JsonMember{"bsp", &Version::Bsp},
+    JsonMember{"ndw", &Version::Ndw},
+    JsonMember{"ndw4", &Version::Ndw4},
+    JsonMember{"manufacturer", &Version::Manufacturer},
+    JsonMember{"vendor", &Version::Vendor},
+    JsonMember{"series", &Version::Series},
+    JsonMember{"model", &Version::Model},
+    JsonMember{"hw_version", &Version::HwVersion},
+    JsonMember{"hw_type", &Version::HwType},
+    JsonMember{"hw_id", &Version::HwID},
+    JsonMember{"device", &Version::Device},
+    JsonMember{"region", &Version::Region},
+    JsonMember{"description", &Version::Description},
+    JsonMember{"prompt", &Version::Prompt},
+};
 
 }  // namespace
 
-void from_json(const nlohmann::json& json, Ndm& ndm) { ReadExactAndDate(json, ndm); }
+void from_json(const nlohmann::json& json, Ndm& ndm) {
+  ReadRecord(json, ndm, kBuildMembers<Ndm>);
+}
 
-void from_json(const nlohmann::json& json, Bsp& bsp) { ReadExactAndDate(json, bsp); }
+void from_json(const nlohmann::json& json, Bsp& bsp) {
+  ReadRecord(json, bsp, kBuildMembers<Bsp>);
+}
 
 void from_json(const nlohmann::json& json, Ndw& ndw) {
-  RequireObject(json);
-  ReadMember(json, "features", ndw.Features);
-  ReadMember(json, "components", ndw.Components);
+  ReadRecord(json, ndw, kNdwMembers);
 }
 
 void from_json(const nlohmann::json& json, Ndw4& ndw4) {
-  RequireObject(json);
-  ReadMember(json, "version", ndw4.Version);
+  ReadRecord(json, ndw4, kNdw4Members);
 }
 
 void from_json(const nlohmann::json& json, Version& version) {
-  RequireObject(json);
-  ReadMember(json, "release", version.Release);
-  ReadMember(json, "sandbox", version.Sandbox);
-  ReadMember(json, "title", version.Title);
-  ReadMember(json, "arch", version.Arch);
-  ReadMember(json, "ndm", version.Ndm);
-  ReadMember(json, "bsp", version.Bsp);
-  ReadMember(json, "ndw", version.Ndw);
-  ReadMember(json, "ndw4", version.Ndw4);
-  ReadMember(json, "manufacturer", version.Manufacturer);
-  ReadMember(json, "vendor", version.Vendor);
-  ReadMember(json, "series", version.Series);
-  ReadMember(json, "model", version.Model);
-  ReadMember(json, "hw_version", version.HwVersion);
-  ReadMember(json, "hw_type", version.HwType);
-  ReadMember(json, "hw_id", version.HwID);
-  ReadMember(json, "device", version.Device);
-  ReadMember(json, "region", version.Region);
-  ReadMember(json, "description", version.Description);
-  ReadMember(json, "prompt", version.Prompt);
+  ReadRecord(json, version, kVersionMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

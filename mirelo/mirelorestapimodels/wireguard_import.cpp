@@ -3,6 +3,14 @@
 #include "mirelo/mirelorestapimodels/json_reading.h"
 
 namespace mirelo::mirelorestapimodels {
+namespace {
+
+constexpr std::tuple kCreatedMembers{
+    JsonMember{"created", &CreatedInterface::Created},
+    JsonMember{"status", &CreatedInterface::Status},
+};
+
+}  // namespace
 
 void to_json(nlohmann::ordered_json& json, const Import& import) {
   json = nlohmann::ordered_json::object();
@@ -12,9 +20,7 @@ void to_json(nlohmann::ordered_json& json, const Import& import) {
 }
 
 void from_json(const nlohmann::json& json, CreatedInterface& created) {
-  RequireObject(json);
-  ReadMember(json, "created", created.Created);
-  ReadMember(json, "status", created.Status);
+  ReadRecord(json, created, kCreatedMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels
