@@ -23,6 +23,8 @@ class Address {
   // The address with every bit after the first `bits` cleared.
   Address Masked(int bits) const;
 
+  bool operator==(const Address&) const = default;
+
  private:
   std::array<uint8_t, 16> bytes_{};
   bool isIpv4_ = false;

@@ -48,7 +48,7 @@ NamedValue SplitOption(const std::string& argument) {
 mirelo::Error Apply(DevServerOptions& options, bool& tokenGiven, const std::string& name,
                     const std::string& value) {
   if (name == "--listen") {
-    mirelo::Result<ListenAddress> listen = ParseListenAddress(value);
+    mirelo::Result<ListenAddress> listen = ParseLoopbackAddress(value);
     if (listen.error) return mirelo::Error::Wrap("--listen", listen.error);
     options.listen = listen.value;
   } else if (name == "--token") {
@@ -65,7 +65,7 @@ mirelo::Error Apply(DevServerOptions& options, bool& tokenGiven, const std::stri
 
 mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>& arguments) {
   DevServerOptions options;
-  options.listen = ParseListenAddress(kDefaultListenAddress).value;
+  options.listen = ParseLoopbackAddress(kDefaultListenAddress).value;
   bool tokenGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     NamedValue option = SplitOption(arguments[i]);

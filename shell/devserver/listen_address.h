@@ -1,29 +1,14 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "mirelo/errors/error.h"
+#include "mirelo/netaddr/loopback_address.h"
 
 namespace mireloui::shell::devserver {
 
-// Where the web mode listens: always a loopback address.
-struct ListenAddress {
-  std::string host;      // as written, without brackets: "127.0.0.1", "localhost", "::1"
-  std::string bindHost;  // the address the socket binds to ("localhost" binds 127.0.0.1)
-  int port = 0;          // 0 asks for a free port
-
-  // The host as it appears in a URL or a Host header: IPv6 addresses in brackets.
-  static std::string UrlHost(const std::string& host);
-};
-
-// Host names compare without regard to letter case; this is the form they are compared in.
-std::string LowercaseHost(std::string_view host);
+// The web mode listens on loopback only, read by the same parser as the router simulator's --listen.
+using ListenAddress = mirelo::netaddr::LoopbackAddress;
+using mirelo::netaddr::LowercaseHost;
+using mirelo::netaddr::ParseLoopbackAddress;
 
 inline constexpr const char* kDefaultListenAddress = "127.0.0.1:34115";
-
-// Reads HOST:PORT ("127.0.0.1:8080", "localhost:0", "[::1]:8080", "::1:8080"). Refuses any host that
-// is not a loopback address, and ports outside 0–65535.
-mirelo::Result<ListenAddress> ParseListenAddress(std::string_view text);
 
 }  // namespace mireloui::shell::devserver

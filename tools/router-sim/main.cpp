@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/router-sim/ipv4.h"
+#include "mirelo/netaddr/loopback_address.h"
 #include "tools/router-sim/records_json.h"
 #include "tools/router-sim/router_sim.h"
 #include "tools/router-sim/text.h"
@@ -54,23 +54,11 @@ struct Args {
   std::exit(2);
 }
 
-bool IsLoopbackHost(const std::string& host) {
-  if (host == "localhost" || host == "::1") return true;
-  auto address = router_sim::ParseIpv4(host);
-  return address && (*address >> 24) == 127;
-}
-
 void ParseListen(const std::string& text, Args& args) {
-  size_t colon = text.rfind(':');
-  if (colon == std::string::npos) Fail("--listen wants HOST:PORT, got \"" + text + "\"");
-  std::string host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  auto port = ParseNumber(text.substr(colon + 1), 0, 65535);
-  if (!port) Fail("--listen: bad port in \"" + text + "\"");
-  if (!IsLoopbackHost(host))
-    Fail("--listen: \"" + host + "\" is not a loopback address; the simulator serves loopback only");
-  args.host = host;
-  args.port = static_cast<int>(*port);
+  mirelo::Result<mirelo::netaddr::LoopbackAddress> listen = mirelo::netaddr::ParseLoopbackAddress(text);
+  if (listen.error) Fail("--listen: " + listen.error.Text());
+  args.host = listen.value.bindHost;
+  args.port = listen.value.port;
 }
 
 Args ParseArgs(int argc, char** argv) {

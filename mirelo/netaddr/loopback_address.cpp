@@ -1,32 +1,26 @@
-#include "shell/devserver/listen_address.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "mirelo/netaddr/loopback_address.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
 
-namespace mireloui::shell::devserver {
+#include "mirelo/netaddr/address.h"
 
+namespace mirelo::netaddr {
 namespace {
 
-bool IsLoopbackIpv4(const std::string& host) {
-  in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-bool IsLoopbackIpv6(const std::string& host) {
-  in6_addr address{};
-  return inet_pton(AF_INET6, host.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
-}
-
-// The address to bind for a loopback host, or nothing when the host is not one.
+// The address to bind for a loopback host, or nothing when the host is not one. An IPv4-mapped
+// IPv6 address is not a loopback address of either kind.
 std::optional<std::string> LoopbackBindHost(const std::string& host) {
   if (LowercaseHost(host) == "localhost") return "127.0.0.1";
-  if (IsLoopbackIpv4(host)) return host;
-  if (IsLoopbackIpv6(host)) return "::1";
+  const std::optional<Address> address = ParseAddress(host);
+  if (!address) return std::nullopt;
+  if (address->IsIpv4()) {
+    if ((*address->Ipv4() >> 24) == 127) return host;
+  } else if (address == ParseAddress("::1")) {
+    return "::1";
+  }
   return std::nullopt;
 }
 
@@ -63,26 +57,23 @@ std::string LowercaseHost(std::string_view host) {
   return lower;
 }
 
-std::string ListenAddress::UrlHost(const std::string& host) {
+std::string LoopbackAddress::UrlHost(const std::string& host) {
   return host.find(':') == std::string::npos ? host : "[" + host + "]";
 }
 
-mirelo::Result<ListenAddress> ParseListenAddress(std::string_view text) {
+Result<LoopbackAddress> ParseLoopbackAddress(std::string_view text) {
   std::string host;
   std::string_view portText;
-  if (!SplitHostPort(text, host, portText)) {
-    return {{}, mirelo::Error::Format("\"{}\" is not HOST:PORT", text)};
-  }
+  if (!SplitHostPort(text, host, portText)) return {{}, Error::Format("\"{}\" is not HOST:PORT", text)};
   const std::optional<int> port = ParsePort(portText);
-  if (!port) return {{}, mirelo::Error::Format("\"{}\" is not a port number from 0 to 65535", portText)};
+  if (!port) return {{}, Error::Format("\"{}\" is not a port number from 0 to 65535", portText)};
   std::optional<std::string> bindHost = LoopbackBindHost(host);
   if (!bindHost) {
-    return {{},
-            mirelo::Error::Format("\"{}\" is not a loopback address; the web mode listens only on "
-                                  "127.x.y.z, localhost or ::1",
-                                  host)};
+    return {
+        {},
+        Error::Format("\"{}\" is not a loopback address; only 127.x.y.z, localhost or ::1 are served", host)};
   }
   return {{host, *bindHost, *port}, {}};
 }
 
-}  // namespace mireloui::shell::devserver
+}  // namespace mirelo::netaddr
