@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/gtk/owned.h"
+
 namespace mireloui::shell::gtk {
 
 namespace {
@@ -12,11 +14,10 @@ WebKitWebView* MainView(WebKitAutomationSession*, gpointer view) {
 }
 
 void OnAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "mireloui");
-  webkit_application_info_set_version(info, 1, 0, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  const Owned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), "mireloui");
+  webkit_application_info_set_version(info.get(), 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(MainView), view);
 }
 

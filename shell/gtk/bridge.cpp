@@ -21,11 +21,9 @@ constexpr const char* kTransportScript = R"js(
 )js";
 
 std::optional<BridgeCall> ReadCall(JSCValue* message) {
-  char* json = jsc_value_to_json(message, 0);
-  if (json == nullptr) return std::nullopt;
-  std::optional<BridgeCall> call = ParseBridgeCall(json);
-  g_free(json);
-  return call;
+  const OwnedText json(jsc_value_to_json(message, 0));
+  if (!json) return std::nullopt;
+  return ParseBridgeCall(json.get());
 }
 
 }  // namespace
@@ -41,15 +39,14 @@ void Bridge::Install(WebKitUserContentManager* contentManager) {
   g_signal_connect(contentManager, signal.c_str(), G_CALLBACK(OnMessage), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(contentManager, kHandlerName,
                                                                          nullptr);
-  WebKitUserScript* script =
+  const Owned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(kTransportScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(contentManager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(contentManager, script.get());
 }
 
 void Bridge::AnswerPendingCalls() {
-  while (callsInFlight_ > 0) g_main_context_iteration(nullptr, TRUE);
+  while (!pending_.empty()) g_main_context_iteration(nullptr, TRUE);
 }
 
 gboolean Bridge::OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -66,26 +63,28 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   // The answer is made in the message's own JavaScript context, which WebKit keeps for the reply.
-  const PendingReply pending{webkit_script_message_reply_ref(reply),
-                             JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
-  ++callsInFlight_;
-  workers_.Run([this, pending, call = std::move(*call)] {
+  const std::uint64_t callId = nextCallId_++;
+  pending_.emplace(
+      callId,
+      PendingReply{OwnedReply(webkit_script_message_reply_ref(reply)),
+                   OwnedObject<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))))});
+  workers_.Run([this, callId, call = std::move(*call)] {
     CallOutcome outcome = dispatcher_.Run(call);
-    RunOnMainThread([this, pending, outcome = std::move(outcome)] { Answer(pending, outcome); });
+    RunOnMainThread([this, callId, outcome = std::move(outcome)] { Answer(callId, outcome); });
   });
 }
 
-void Bridge::Answer(const PendingReply& pending, const CallOutcome& outcome) {
+void Bridge::Answer(std::uint64_t callId, const CallOutcome& outcome) {
+  const auto entry = pending_.find(callId);
+  const PendingReply& pending = entry->second;
   if (outcome.error) {
-    webkit_script_message_reply_return_error_message(pending.reply, outcome.error->c_str());
+    webkit_script_message_reply_return_error_message(pending.reply.get(), outcome.error->c_str());
   } else {
-    JSCValue* value = jsc_value_new_string(pending.context, ToJsonText(outcome.result).c_str());
-    webkit_script_message_reply_return_value(pending.reply, value);
-    g_object_unref(value);
+    const OwnedObject<JSCValue> value(
+        jsc_value_new_string(pending.context.get(), ToJsonText(outcome.result).c_str()));
+    webkit_script_message_reply_return_value(pending.reply.get(), value.get());
   }
-  webkit_script_message_reply_unref(pending.reply);
-  g_object_unref(pending.context);
-  --callsInFlight_;
+  pending_.erase(entry);
 }
 
 }  // namespace mireloui::shell::gtk

@@ -2,9 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "shell/dispatcher.h"
+#include "shell/gtk/owned.h"
 #include "shell/task_runner.h"
 
 namespace mireloui::shell::gtk {
@@ -30,16 +33,19 @@ class Bridge {
   static gboolean OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self);
   // A call being run: the reply to send and the context to make its value in, both referenced.
+  // They stay here, keyed by call, so that they are released on the main thread, never on a worker.
+  using OwnedReply = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
   struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    OwnedReply reply;
+    OwnedObject<JSCContext> context;
   };
 
   void Accept(JSCValue* message, WebKitScriptMessageReply* reply);
-  void Answer(const PendingReply& pending, const CallOutcome& outcome);
+  void Answer(std::uint64_t callId, const CallOutcome& outcome);
 
   const Dispatcher& dispatcher_;
-  int callsInFlight_ = 0;  // touched on the main thread only
+  std::map<std::uint64_t, PendingReply> pending_;  // touched on the main thread only
+  std::uint64_t nextCallId_ = 0;
   TaskRunner workers_;
 };
 

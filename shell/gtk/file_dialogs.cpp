@@ -40,10 +40,8 @@ GtkFileChooserNative* NewOpenFileDialog(GtkWindow* parent, const FileDialogOptio
 }
 
 std::string ChosenPath(GtkNativeDialog* dialog) {
-  char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-  std::string chosen = path == nullptr ? "" : path;
-  g_free(path);
-  return chosen;
+  const OwnedText path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+  return path ? path.get() : "";
 }
 
 }  // namespace
@@ -54,7 +52,7 @@ void FileDialogs::Open(const FileDialogOptions& options, Answer answer) {
     return;
   }
   GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(NewOpenFileDialog(parent_, options));
-  open_.emplace(dialog, std::move(answer));
+  open_.emplace(dialog, OpenDialog{OwnedObject<GtkNativeDialog>(dialog), std::move(answer)});
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), this);
   gtk_native_dialog_show(dialog);
 }
@@ -76,11 +74,10 @@ void FileDialogs::OnResponse(GtkNativeDialog* dialog, gint response, gpointer se
 void FileDialogs::Finish(GtkNativeDialog* dialog, mirelo::Result<std::string> result) {
   const auto entry = open_.find(dialog);
   if (entry == open_.end()) return;
-  Answer answer = std::move(entry->second);
+  OpenDialog finished = std::move(entry->second);
   open_.erase(entry);
   g_signal_handlers_disconnect_by_data(dialog, this);
-  g_object_unref(dialog);
-  answer(std::move(result));
+  finished.answer(std::move(result));
 }
 
 }  // namespace mireloui::shell::gtk

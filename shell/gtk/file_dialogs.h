@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mirelo/errors/error.h"
+#include "shell/gtk/owned.h"
 #include "shell/run_context.h"
 
 namespace mireloui::shell::gtk {
@@ -32,9 +33,15 @@ class FileDialogs {
   static void OnResponse(GtkNativeDialog* dialog, gint response, gpointer self);
   void Finish(GtkNativeDialog* dialog, mirelo::Result<std::string> result);
 
+  // A dialog on screen: the program's reference to it and the answer it owes.
+  struct OpenDialog {
+    OwnedObject<GtkNativeDialog> dialog;
+    Answer answer;
+  };
+
   GtkWindow* parent_;
   bool closed_ = false;
-  std::map<GtkNativeDialog*, Answer> open_;
+  std::map<GtkNativeDialog*, OpenDialog> open_;
 };
 
 }  // namespace mireloui::shell::gtk

@@ -6,6 +6,7 @@
 
 #include "shell/gtk/automation.h"
 #include "shell/gtk/navigation.h"
+#include "shell/gtk/owned.h"
 #include "shell/gtk/page_scheme.h"
 
 namespace mireloui::shell::gtk {
@@ -18,13 +19,12 @@ GdkRGBA OpaqueColour(const Colour& colour) {
 }
 
 void PaintBackground(GtkWindow* window, const Colour& colour) {
-  GtkCssProvider* css = gtk_css_provider_new();
+  const OwnedObject<GtkCssProvider> css(gtk_css_provider_new());
   const std::string rule =
       fmt::format("window {{ background-color: rgb({}, {}, {}); }}", colour.red, colour.green, colour.blue);
-  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 GtkWindow* NewWindow(const WindowOptions& options) {
@@ -35,23 +35,20 @@ GtkWindow* NewWindow(const WindowOptions& options) {
   return window;
 }
 
-WebKitSettings* NewSettings() {
-  WebKitSettings* settings = webkit_settings_new();
+OwnedObject<WebKitSettings> NewSettings() {
+  OwnedObject<WebKitSettings> settings(webkit_settings_new());
 #ifdef MIRELOUI_DEVELOPER_TOOLS
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
   return settings;
 }
 
 WebKitWebView* NewView(WebKitWebContext* webContext, bool automated) {
-  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
-  WebKitSettings* settings = NewSettings();
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager", contentManager,
-                   "settings", settings, "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(contentManager);
-  return view;
+  const OwnedObject<WebKitUserContentManager> contentManager(webkit_user_content_manager_new());
+  const OwnedObject<WebKitSettings> settings = NewSettings();
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
+                                      contentManager.get(), "settings", settings.get(),
+                                      "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
 }
 
 #ifndef MIRELOUI_DEVELOPER_TOOLS
@@ -66,12 +63,12 @@ MainWindow::MainWindow(const WindowOptions& options)
     : loop_(g_main_loop_new(nullptr, FALSE)),
       window_(NewWindow(options)),
       webContext_(webkit_web_context_new()),
-      view_(NewView(webContext_, AutomationRequested())),
+      view_(NewView(webContext_.get(), AutomationRequested())),
       context_(window_, [this] { Quit(); }),
       dispatcher_(options.bound, context_),
       bridge_(dispatcher_) {
-  ServeEmbeddedPage(webContext_);
-  if (AutomationRequested()) AllowAutomation(webContext_, view_);
+  ServeEmbeddedPage(webContext_.get());
+  if (AutomationRequested()) AllowAutomation(webContext_.get(), view_);
   const GdkRGBA background = OpaqueColour(options.background);
   webkit_web_view_set_background_color(view_, &background);
   bridge_.Install(webkit_web_view_get_user_content_manager(view_));
@@ -86,21 +83,19 @@ MainWindow::MainWindow(const WindowOptions& options)
 
 MainWindow::~MainWindow() {
   gtk_widget_destroy(GTK_WIDGET(window_));
-  g_object_unref(webContext_);
-  g_main_loop_unref(loop_);
 }
 
 void MainWindow::Run() {
   webkit_web_view_load_uri(view_, kPageUrl);
   gtk_widget_show_all(GTK_WIDGET(window_));
-  g_main_loop_run(loop_);
+  g_main_loop_run(loop_.get());
   gtk_widget_hide(GTK_WIDGET(window_));
   context_.CloseDialogs();
   bridge_.AnswerPendingCalls();
 }
 
 void MainWindow::Quit() {
-  g_main_loop_quit(loop_);
+  g_main_loop_quit(loop_.get());
 }
 
 gboolean MainWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {

@@ -5,6 +5,7 @@
 
 #include "shell/dispatcher.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/owned.h"
 #include "shell/gtk/window_run_context.h"
 #include "shell/window_shell.h"
 
@@ -29,9 +30,9 @@ class MainWindow {
   static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void OnViewClose(WebKitWebView*, gpointer self);
 
-  GMainLoop* loop_;
-  GtkWindow* window_;
-  WebKitWebContext* webContext_;
+  Owned<GMainLoop, g_main_loop_unref> loop_;
+  GtkWindow* window_;  // destroyed, not unreferenced: GTK owns its top-level windows
+  OwnedObject<WebKitWebContext> webContext_;
   WebKitWebView* view_;
   WindowRunContext context_;
   Dispatcher dispatcher_;

@@ -36,12 +36,9 @@ gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
 }  // namespace
 
 mirelo::Error OpenInDefaultBrowser(const char* url) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri(url, nullptr, &error)) return {};
-  mirelo::Error failure =
-      mirelo::Error::Format("cannot open {} in the default browser: {}", url, error->message);
-  g_error_free(error);
-  return failure;
+  return mirelo::Error::Format("cannot open {} in the default browser: {}", url, error->message);
 }
 
 void ConfineNavigation(WebKitWebView* view) {

@@ -5,6 +5,7 @@
 
 #include "shell/content_type.h"
 #include "shell/embedded_page.h"
+#include "shell/gtk/owned.h"
 
 namespace mireloui::shell::gtk {
 
@@ -13,22 +14,21 @@ namespace {
 void Respond(WebKitURISchemeRequest* request, guint status, std::string_view contentType,
              std::string_view body) {
   // The embedded bytes live as long as the program, so the stream does not copy them.
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  const OwnedObject<GInputStream> stream(
+      g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr));
+  const OwnedObject<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
   // The header list replaces the content type set on its own, so the type goes into the list too.
+  // The response takes the list over.
   const std::string contentTypeText(contentType);
-  webkit_uri_scheme_response_set_content_type(response, contentTypeText.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), contentTypeText.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", contentTypeText.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void ServePageFile(WebKitURISchemeRequest* request, gpointer) {
