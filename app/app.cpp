@@ -1,13 +1,14 @@
 #include "app/app.h"
 
-#include "mirelo/config/router_settings.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 
 namespace mireloui {
 
 using mirelo::Error;
 
-App::App(mirelo::mirelorestapi::InterfaceWait activationWait) : activationWait_(activationWait) {}
+App::App(mirelo::mirelorestapi::InterfaceWait activationWait) : activationWait_(activationWait) {
+  progress_.Attach(&console_);
+}
 
 void App::startup(shell::RunContext* ctx) {
   ctx_ = ctx;
@@ -31,14 +32,12 @@ std::string App::GetRouterWebURL(const std::string& routerUrl, const std::string
 }
 
 Error App::ConnectRouter(const RouterConfig& config) {
-  // Stored before anything is checked: later operations use these values even when this one fails.
-  mirelo::config::RouterSettings& settings = mirelo::config::Settings();
-  settings.URL = config.URL;
-  settings.Login = config.Login;
-  settings.Password = config.Password;
+  // Taken before anything is checked: later operations use this router even when this one fails.
+  router_.Use({.URL = config.URL, .Login = config.Login, .Password = config.Password});
   if (Error invalid = ValidateRouterConfig(config)) return invalid;
-  if (Error failed = mirelo::mirelorestapi::KeeneticCommon().Auth())
+  if (Error failed = mirelo::mirelorestapi::keeneticCommon(Router(), Operation()).Auth()) {
     return Error::Wrap("ошибка авторизации", failed);
+  }
   return {};
 }
 

@@ -7,15 +7,19 @@
 
 #include "app/records.h"
 #include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapi/common/current_session.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/mirelospinner/console_progress.h"
+#include "mirelo/operation/progress.h"
 #include "shell/run_context.h"
 
 namespace mireloui {
 
 // The one object the page calls: router connection, static routes, AWG connections and the file
-// dialogs. Router operations run one at a time, because they share the router settings, the HTTP
-// client and the caches: a call that arrives while one runs waits for it. The validations and
-// GetRouterWebURL touch none of that and never wait.
+// dialogs. It keeps the current router session, replaced when the page connects with other
+// credentials. Router operations run one at a time, because they share that session: a call that
+// arrives while one runs waits for it. The validations and GetRouterWebURL touch no router and never
+// wait. Every operation's progress goes to the console and to any sink attached here.
 class App {
  public:
   // The activation wait is a parameter so tests need not sit through a minute.
@@ -23,6 +27,14 @@ class App {
 
   // The start-up hook: keeps the shell's run context, which the file dialogs need.
   void startup(shell::RunContext* ctx);
+
+  // The router that operations go to: the settings last given to TestRouterConnection or
+  // ValidateAWGConfig.
+  mirelo::config::RouterSettings RouterSettings() const { return router_.Get()->Settings(); }
+
+  // Another receiver of every operation's progress (for example the page), until detached.
+  void AttachProgress(mirelo::operation::ProgressSink* sink) { progress_.Attach(sink); }
+  void DetachProgress(mirelo::operation::ProgressSink* sink) { progress_.Detach(sink); }
 
   mirelo::Error ValidateRouterConfig(const RouterConfig& config);
   mirelo::Error TestRouterConnection(const RouterConfig& config);
@@ -46,9 +58,15 @@ class App {
   // connection test and the AWG check. Called with the router lock held.
   mirelo::Error ConnectRouter(const RouterConfig& config);
   mirelo::Result<std::string> ShowFileDialog(const shell::FileDialogOptions& options);
+  // The session and context of a router operation; called with the router lock held.
+  mirelo::mirelorestapi::RouterSession& Router() { return *router_.Get(); }
+  mirelo::operation::OperationContext Operation() { return mirelo::operation::OperationContext(progress_); }
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::mutex routerOperations_;
+  mirelo::mirelorestapi::CurrentSession router_;
+  mirelo::mirelospinner::ConsoleProgress console_;
+  mirelo::operation::ProgressFanout progress_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
 };
 

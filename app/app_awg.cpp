@@ -10,8 +10,8 @@
 namespace mireloui {
 
 using mirelo::Error;
-using mirelo::mirelorestapi::KeeneticAwgconf;
-using mirelo::mirelorestapi::KeeneticInterface;
+using mirelo::mirelorestapi::keeneticAwgconf;
+using mirelo::mirelorestapi::keeneticInterface;
 
 namespace {
 
@@ -23,7 +23,8 @@ constexpr std::chrono::seconds kPauseBeforeConfiguring{1};
 Error App::ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg) {
   const std::scoped_lock lock(routerOperations_);
   if (Error failed = ConnectRouter(router)) return failed;
-  if (Error failed = mirelo::mirelorestapi::Checks().CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
+  const mirelo::mirelorestapi::checks preflight(Router(), Operation());
+  if (Error failed = preflight.CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
     return Error::Wrap("ошибка чтения conf файла", failed);
   }
   return {};
@@ -31,7 +32,7 @@ Error App::ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg) {
 
 mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {
   const std::scoped_lock lock(routerOperations_);
-  const auto created = KeeneticAwgconf().AddInterface(awg.FilePath, awg.Name);
+  const auto created = keeneticAwgconf(Router(), Operation()).AddInterface(awg.FilePath, awg.Name);
   if (created.error) return {{}, Error::Wrap("ошибка создания соединения", created.error)};
   return {created.value.Created, {}};
 }
@@ -39,10 +40,11 @@ mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {
 Error App::ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId) {
   const std::scoped_lock lock(routerOperations_);
   std::this_thread::sleep_for(kPauseBeforeConfiguring);
-  if (Error failed = KeeneticAwgconf().ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
+  if (Error failed = keeneticAwgconf(Router(), Operation()).ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
     return Error::Wrap("ошибка настройки соединения", failed);
   }
-  if (Error failed = KeeneticInterface().SetGlobalIpInInterface(interfaceId, true)) {
+  const keeneticInterface interfaces(Router(), Operation());
+  if (Error failed = interfaces.SetGlobalIpInInterface(interfaceId, true)) {
     return Error::Wrap("ошибка настройки IP соединения", failed);
   }
   return {};
@@ -50,10 +52,11 @@ Error App::ConfigureAWGInterface(const AWGConfig& awg, const std::string& interf
 
 Error App::ActivateAWGInterface(const std::string& interfaceId) {
   const std::scoped_lock lock(routerOperations_);
-  if (Error failed = KeeneticInterface().UpInterface(interfaceId)) {
+  const keeneticInterface interfaces(Router(), Operation());
+  if (Error failed = interfaces.UpInterface(interfaceId)) {
     return Error::Wrap("ошибка включения соединения", failed);
   }
-  if (Error failed = KeeneticInterface().WaitUntilInterfaceIsUp(interfaceId, activationWait_)) {
+  if (Error failed = interfaces.WaitUntilInterfaceIsUp(interfaceId, activationWait_)) {
     return Error::Wrap("соединение с сервером не установлено", failed);
   }
   return {};
@@ -61,7 +64,7 @@ Error App::ActivateAWGInterface(const std::string& interfaceId) {
 
 mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
   const std::scoped_lock lock(routerOperations_);
-  const auto interfaces = KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {});
+  const auto interfaces = keeneticInterface(Router(), Operation()).GetInterfacesViaRciShowInterfaces(false, {});
   if (interfaces.error) return {{}, interfaces.error};
   return {SelectWgInterfaces(interfaces.value), {}};
 }

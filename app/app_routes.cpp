@@ -8,7 +8,7 @@
 namespace mireloui {
 
 using mirelo::Error;
-using mirelo::mirelorestapi::KeeneticIp;
+using mirelo::mirelorestapi::keeneticIp;
 
 Error App::ValidateRouteConfig(const RouteConfig& config) {
   Error failures;
@@ -22,27 +22,29 @@ Error App::ValidateRouteConfig(const RouteConfig& config) {
 Error App::AddRoutes(const std::string& interfaceId, const std::vector<std::string>& batFiles,
                      const std::vector<std::string>& batUrls) {
   const std::scoped_lock lock(routerOperations_);
+  const keeneticIp routes(Router(), Operation());
   for (const std::string& file : batFiles) {
     const mirelo::Result<std::string> path = mirelo::platform::AbsolutePath(file);
     if (path.error) return path.error;
-    if (Error failed = KeeneticIp().AddRoutesFromBatFile(path.value, interfaceId)) return failed;
+    if (Error failed = routes.AddRoutesFromBatFile(path.value, interfaceId)) return failed;
   }
   for (const std::string& url : batUrls) {
-    if (Error failed = KeeneticIp().AddRoutesFromBatUrl(url, interfaceId)) return failed;
+    if (Error failed = routes.AddRoutesFromBatUrl(url, interfaceId)) return failed;
   }
   return {};
 }
 
 mirelo::Result<DeleteRoutesResult> App::DeleteRoutes(const std::string& interfaceId) {
   const std::scoped_lock lock(routerOperations_);
-  const auto routes = KeeneticIp().GetAllUserRoutesRciIpRoute(interfaceId);
+  const keeneticIp ip(Router(), Operation());
+  const auto routes = ip.GetAllUserRoutesRciIpRoute(interfaceId);
   if (routes.error) return {{}, routes.error};
   const auto found = static_cast<std::int64_t>(routes.value.size());
   if (found == 0) {
     return {{0, fmt::format("Маршруты для интерфейса \"{}\" не найдены, удаление не требуется", interfaceId)},
             {}};
   }
-  if (Error failed = KeeneticIp().DeleteRoutes(routes.value, interfaceId)) return {{}, failed};
+  if (Error failed = ip.DeleteRoutes(routes.value, interfaceId)) return {{}, failed};
   return {{found,
            fmt::format("Маршруты успешно удалены для интерфейса \"{}\" (удалено: {})", interfaceId, found)},
           {}};

@@ -4,16 +4,11 @@
 // what reading and checking the list adds to sending it.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <stdexcept>
 
-#include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/ip_route_cache.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "tests/support/temp_directory.h"
@@ -34,27 +29,15 @@ std::string Network(int route) {
 
 std::string RouteLine(int route) { return "route ADD " + Network(route) + " MASK 255.255.255.0 0.0.0.0\r\n"; }
 
-// Runs the function with the standard output stream sent to /dev/null, so the program's console
-// lines do not mix with the report.
-void Silently(const std::function<void()>& run) {
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  const int devNull = open("/dev/null", O_WRONLY);
-  dup2(devNull, STDOUT_FILENO);
-  close(devNull);
-  run();
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-}
-
-// A signed-in simulator with one tunnel, HOME in a temporary directory for the cookie file, and the
-// route-list file of the run.
+// A signed-in simulator with one tunnel, HOME in a temporary directory for the cookie file, the
+// route-list file of the run, and a session whose progress goes nowhere, so that no console line
+// mixes with the report.
 class BenchRouter {
  public:
   BenchRouter() : sim_(Options()) {
     if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
-    config::Settings() = {sim_.BaseUrl(), "admin", kPassword, "", false};
+    session_ = std::make_unique<mirelorestapi::RouterSession>(
+        config::RouterSettings{.URL = sim_.BaseUrl(), .Login = "admin", .Password = kPassword});
     std::ofstream file(RouteFile(), std::ios::binary);
     for (int route = 0; route < kRoutes; ++route) file << RouteLine(route);
   }
@@ -63,12 +46,12 @@ class BenchRouter {
   void Fresh() {
     sim_.Reset(true);
     sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
-    mirelocache::SetRciShowIpRoute(nullptr);
-    Silently([] {
-      if (Error error = mirelorestapi::KeeneticCommon().Auth()) throw std::runtime_error(error.Text());
-    });
+    session_->Cache().SetRoutes(nullptr);
+    if (Error error = Common().Auth()) throw std::runtime_error(error.Text());
   }
 
+  mirelorestapi::keeneticCommon Common() { return {*session_, operation::OperationContext(quiet_)}; }
+  mirelorestapi::keeneticIp Ip() { return {*session_, operation::OperationContext(quiet_)}; }
   std::string RouteFile() const { return home_.Path() + "/routes.bat"; }
   std::size_t Routes() const { return sim_.UserRoutes().size(); }
 
@@ -81,6 +64,8 @@ class BenchRouter {
 
   testing::ScopedHome home_;
   router_sim::RouterSim sim_;
+  operation::NullProgress quiet_;
+  std::unique_ptr<mirelorestapi::RouterSession> session_;
 };
 
 BenchRouter& Router() {
@@ -93,8 +78,7 @@ void BM_AddRoutesFromBatFile(benchmark::State& state) {
     state.PauseTiming();
     Router().Fresh();
     state.ResumeTiming();
-    Error error;
-    Silently([&] { error = mirelorestapi::KeeneticIp().AddRoutesFromBatFile(Router().RouteFile(), kTunnel); });
+    const Error error = Router().Ip().AddRoutesFromBatFile(Router().RouteFile(), kTunnel);
     if (error) state.SkipWithError(error.Text().c_str());
   }
   state.counters["routes_on_router"] = static_cast<double>(Router().Routes());
@@ -105,12 +89,12 @@ void BM_PostTheSameCommandsDirectly(benchmark::State& state) {
   for (int route = 0; route < kRoutes; ++route) {
     commands.push_back({"ip route " + Network(route) + " 255.255.255.0 " + kTunnel + " auto"});
   }
-  commands = mirelorestapi::KeeneticCommon().EnsureSaveConfigAtEnd(std::move(commands));
+  commands = mirelorestapi::keeneticCommon::EnsureSaveConfigAtEnd(std::move(commands));
   for (auto _ : state) {
     state.PauseTiming();
     Router().Fresh();
     state.ResumeTiming();
-    const Error error = mirelorestapi::KeeneticCommon().ExecutePostParse(commands).error;
+    const Error error = Router().Common().ExecutePostParse(commands).error;
     if (error) state.SkipWithError(error.Text().c_str());
   }
   state.counters["routes_on_router"] = static_cast<double>(Router().Routes());

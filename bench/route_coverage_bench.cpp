@@ -142,8 +142,9 @@ const Workload& RealWorkload() {
 
 // The program's way: one coverage index per operation, one lookup per line.
 std::size_t PlanWithIndex(const Workload& workload) {
-  const Result<RouteListPlan> plan =
-      PlanRoutesFromText(workload.text, kTunnel, InterfaceCoverage(workload.table, kTunnel));
+  mirelo::operation::NullProgress quiet;
+  const Result<RouteListPlan> plan = PlanRoutesFromText(workload.text, kTunnel, InterfaceCoverage(workload.table, kTunnel),
+                                                        mirelo::operation::OperationContext(quiet));
   if (plan.error || plan.value.invalidLines) throw std::runtime_error("the workload has bad lines");
   return plan.value.commands.size();
 }

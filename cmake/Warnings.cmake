@@ -3,6 +3,8 @@ add_library(mirelo_defaults INTERFACE)
 target_compile_options(mirelo_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough
+  # GCC 12 also warns about members left out of a designated initializer, which is the point of one.
+  -Wno-missing-field-initializers
   $<$<BOOL:${MIRELO_WERROR}>:-Werror>)
 if(MIRELO_SANITIZE)
   target_compile_options(mirelo_defaults INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

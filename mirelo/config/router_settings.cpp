@@ -4,14 +4,6 @@
 
 namespace mirelo::config {
 
-RouterSettings& Settings() {
-  static RouterSettings settings;
-  return settings;
-}
-
-std::string SettingsIdentity() {
-  const RouterSettings& settings = Settings();
-  return crypto::Md5Hex(settings.URL + "-" + settings.Login + "-" + settings.Password);
-}
+std::string RouterSettings::Identity() const { return crypto::Md5Hex(URL + "-" + Login + "-" + Password); }
 
 }  // namespace mirelo::config

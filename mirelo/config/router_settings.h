@@ -4,22 +4,18 @@
 
 namespace mirelo::config {
 
-// The router's address and credentials for the whole process. Writers assign the fields; readers
-// read them at the moment of use.
+// The router's address and credentials, and where the cookie cache lives.
 struct RouterSettings {
   std::string URL;
   std::string Login;
   std::string Password;
   // When set, the cookie cache lives under this directory instead of the home directory.
   std::string DataDir;
-  // Echo the router's messages about batch commands.
-  bool PrintParseMessages = false;
+
+  bool operator==(const RouterSettings&) const = default;
+
+  // A digest naming the address, login and password: the name of the router's cookie cache file.
+  std::string Identity() const;
 };
-
-RouterSettings& Settings();
-
-// A digest naming the current address, login and password. Values learnt from one router are
-// tagged with it so that they are never served for another.
-std::string SettingsIdentity();
 
 }  // namespace mirelo::config

@@ -12,7 +12,7 @@ namespace mirelo {
 
 // An error value: empty means success. A wrapped error keeps its cause; a combined error keeps its
 // members flat and reads as their texts joined by "; ".
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
 
@@ -47,7 +47,7 @@ Error Combine(std::span<const Error> errors);
 
 // A result together with its error, for functions that return both.
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
   T value{};
   Error error;
 };

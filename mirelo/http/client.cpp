@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <random>
-#include <thread>
 
 #include "mirelo/http/curl_transport.h"
 
@@ -74,10 +73,16 @@ Request Client::NewRequest(std::string method, std::string path, std::string bod
   return request;
 }
 
-Reply Client::Get(std::string path) { return Send(NewRequest("GET", std::move(path))); }
+Reply Client::Get(std::string path, const operation::StopCondition& stop) {
+  Request request = NewRequest("GET", std::move(path));
+  request.stop = stop;
+  return Send(request);
+}
 
-Reply Client::PostJson(std::string path, std::string jsonBody) {
-  return Send(NewRequest("POST", std::move(path), std::move(jsonBody), {{"Content-Type", "application/json"}}));
+Reply Client::PostJson(std::string path, std::string jsonBody, const operation::StopCondition& stop) {
+  Request request = NewRequest("POST", std::move(path), std::move(jsonBody), {{"Content-Type", "application/json"}});
+  request.stop = stop;
+  return Send(request);
 }
 
 Headers Client::HeadersFor(const Request& request) const {
@@ -93,7 +98,7 @@ Reply Client::SendWithRetries(const Request& request) {
   const Headers headers = HeadersFor(request);
   CurlTransport::Attempt attempt = transport_->Perform(request, headers);
   for (int retry = 1; retry <= options_.retries && attempt.retryable; ++retry) {
-    std::this_thread::sleep_for(BackoffBefore(retry));
+    if (!request.stop.SleepFor(BackoffBefore(retry))) break;
     attempt = transport_->Perform(request, headers);
   }
   return std::move(attempt.reply);
@@ -106,7 +111,7 @@ Reply Client::Send(const Request& request) {
     std::lock_guard lock(mutex_);
     hook = afterResponse_;
   }
-  if (hook && reply.Received()) reply.error = hook(*this, request, *reply.response);
+  if (hook && reply.Received()) reply.error = hook(*this, request, reply.response);
   return reply;
 }
 

@@ -25,7 +25,7 @@ struct ClientOptions {
 };
 
 // An HTTP client over libcurl: a base address, default headers, retries with jittered exponential
-// back-off for requests that got no reply, and an after-response hook that may repeat a request and
+// back-off for requests that got no reply (cut short by the request's stop condition), and an after-response hook that may repeat a request and
 // replace its reply. Connections are kept open for reuse. Safe to share between threads.
 class Client {
  public:
@@ -47,8 +47,8 @@ class Client {
 
   // Builds a request for the base address followed by the path.
   Request NewRequest(std::string method, std::string path, std::string body = {}, Headers headers = {}) const;
-  Reply Get(std::string path);
-  Reply PostJson(std::string path, std::string jsonBody);
+  Reply Get(std::string path, const operation::StopCondition& stop = {});
+  Reply PostJson(std::string path, std::string jsonBody, const operation::StopCondition& stop = {});
   // Sends with the default headers, the retry rule and the after-response hook.
   Reply Send(const Request& request);
 

@@ -47,14 +47,29 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   return size * count;
 }
 
-curl_slist* HeaderList(const Headers& headers, bool hasBody) {
-  curl_slist* list = nullptr;
-  for (const Header& header : headers) {
-    list = curl_slist_append(list, fmt::format("{}: {}", header.name, header.value).c_str());
-  }
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+HeaderList MakeHeaderList(const Headers& headers, bool hasBody) {
+  HeaderList list;
+  const auto append = [&list](const std::string& line) {
+    curl_slist* longer = curl_slist_append(list.get(), line.c_str());
+    if (longer != nullptr) {
+      (void)list.release();  // now owned by `longer`
+      list.reset(longer);
+    }
+  };
+  for (const Header& header : headers) append(fmt::format("{}: {}", header.name, header.value));
   // libcurl would otherwise add "Expect: 100-continue" to larger bodies and wait for it.
-  if (hasBody) list = curl_slist_append(list, "Expect:");
+  if (hasBody) append("Expect:");
   return list;
+}
+
+// Called by libcurl during a transfer, at least once a second: a non-zero answer cuts the transfer.
+int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const operation::StopCondition*>(user)->Due() ? 1 : 0;
 }
 
 void SetRequestOptions(CURL* curl, const Request& request, const ClientOptions& options, curl_slist* headers) {
@@ -89,58 +104,67 @@ bool CannotBeBuilt(CURLcode code) {
 
 }  // namespace
 
+void CurlHandleDeleter::operator()(void* handle) const { curl_easy_cleanup(handle); }
+
 CurlTransport::CurlTransport(const ClientOptions& options) : options_(options) { EnsureCurlInitialised(); }
 
-CurlTransport::~CurlTransport() {
-  for (void* handle : idle_) curl_easy_cleanup(static_cast<CURL*>(handle));
-}
+CurlTransport::~CurlTransport() = default;
 
-void* CurlTransport::Acquire() {
+CurlHandle CurlTransport::Acquire() {
   {
     std::lock_guard lock(mutex_);
     if (!idle_.empty()) {
-      void* handle = idle_.back();
+      CurlHandle handle = std::move(idle_.back());
       idle_.pop_back();
       return handle;
     }
   }
-  return curl_easy_init();
+  return CurlHandle(curl_easy_init());
 }
 
-void CurlTransport::Release(void* handle) {
+void CurlTransport::Release(CurlHandle handle) {
   std::lock_guard lock(mutex_);
-  idle_.push_back(handle);
+  idle_.push_back(std::move(handle));
 }
 
 CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Headers& headers) {
-  auto* curl = static_cast<CURL*>(Acquire());
-  if (curl == nullptr) return {{std::nullopt, Error::New("cannot create an HTTP request handle")}, false};
+  if (Error due = request.stop.Check(fmt::format("{} \"{}\" not sent", request.method, request.url))) {
+    return {{Delivery::NotSent, {}, due}, false};
+  }
+  CurlHandle handle = Acquire();
+  CURL* curl = handle.get();
+  if (curl == nullptr) return {{Delivery::NotSent, {}, Error::New("cannot create an HTTP request handle")}, false};
   curl_easy_reset(curl);  // keeps the handle's live connections
 
   Exchange exchange;
   std::array<char, CURL_ERROR_SIZE> errorText{};
-  curl_slist* headerList = HeaderList(headers, request.method != "GET");
-  SetRequestOptions(curl, request, options_, headerList);
+  const HeaderList headerList = MakeHeaderList(headers, request.method != "GET");
+  SetRequestOptions(curl, request, options_, headerList.get());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request.stop);
 
   const CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headerList);
   Attempt attempt;
   if (code == CURLE_OK) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.response.statusCode);
     exchange.response.status = StatusText(exchange.response.statusCode, exchange.reason);
+    attempt.reply.delivery = Delivery::Replied;
     attempt.reply.response = std::move(exchange.response);
+  } else if (Error due = request.stop.Check(fmt::format("{} \"{}\" cut short", request.method, request.url))) {
+    attempt.reply = {Delivery::NoReply, {}, due};
   } else {
     const std::string detail = errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(code);
     attempt.reply.error = Error::Format("{} \"{}\": {}", request.method, request.url, detail);
     attempt.retryable = !CannotBeBuilt(code);
-    if (attempt.retryable) attempt.reply.response = Response{};
+    if (attempt.retryable) attempt.reply.delivery = Delivery::NoReply;
   }
-  Release(curl);
+  Release(std::move(handle));
   return attempt;
 }
 

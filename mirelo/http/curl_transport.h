@@ -1,11 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "mirelo/http/client.h"
 
 namespace mirelo::http {
+
+// A libcurl easy handle (libcurl's CURL is void), cleaned up when the holder goes.
+struct CurlHandleDeleter {
+  void operator()(void* handle) const;
+};
+using CurlHandle = std::unique_ptr<void, CurlHandleDeleter>;
 
 // One attempt of an HTTP exchange through libcurl. Easy handles are pooled so that each keeps its
 // connections alive for the next request.
@@ -23,12 +30,12 @@ class CurlTransport {
   Attempt Perform(const Request& request, const Headers& headers);
 
  private:
-  void* Acquire();
-  void Release(void* handle);
+  CurlHandle Acquire();
+  void Release(CurlHandle handle);
 
   ClientOptions options_;
   std::mutex mutex_;
-  std::vector<void*> idle_;
+  std::vector<CurlHandle> idle_;
 };
 
 }  // namespace mirelo::http

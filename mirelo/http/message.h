@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mirelo/errors/error.h"
+#include "mirelo/operation/stop_condition.h"
 
 namespace mirelo::http {
 
@@ -28,6 +29,8 @@ struct Request {
   Headers headers;   // the request's own headers; they win over the client's defaults
   std::string body;
   bool repeated = false;  // set on the one repetition after a refused session
+  // Ends the request early, between attempts or in the middle of one.
+  operation::StopCondition stop;
 };
 
 struct Response {
@@ -37,13 +40,21 @@ struct Response {
   std::string body;
 };
 
-// What a request ended with. The response is absent only when the request could not even be built
-// (for example a malformed address); the error is the transport's failure after every attempt, or a
-// failure of the client's after-response hook.
-struct Reply {
-  std::optional<Response> response;
+// How far a request got.
+enum class Delivery {
+  NotSent,  // it never left: it could not be built (a malformed address), or its stop condition fired first
+  NoReply,  // it was sent, or tried, but no HTTP reply came back
+  Replied,  // an HTTP reply with a status arrived
+};
+
+// What a request ended with. The error is the transport's failure after every attempt, or a failure
+// of the client's after-response hook (which runs on replies only).
+struct [[nodiscard]] Reply {
+  Delivery delivery = Delivery::NotSent;
+  Response response;  // empty unless Replied
   Error error;
-  bool Received() const { return response && response->statusCode != 0; }
+  bool Received() const { return delivery == Delivery::Replied; }
+  bool Sent() const { return delivery != Delivery::NotSent; }
 };
 
 // "404 Not Found" for a status code and the reason phrase the server sent (or the standard one).

@@ -3,9 +3,6 @@
 #include <fmt/format.h>
 
 #include <string_view>
-#include <vector>
-
-#include "mirelo/mirelorestapimodels/parse.h"
 
 namespace mirelo::mirelolog {
 
@@ -19,8 +16,5 @@ template <typename... Args>
 void InfoSubStepf(fmt::format_string<Args...> format, Args&&... args) {
   InfoSubStep(fmt::format(format, std::forward<Args>(args)...));
 }
-
-// Echoes every status message of a batch reply, only when the settings ask for it.
-void PrintParseResponse(const std::vector<mirelorestapimodels::ParseResponse>& responses);
 
 }  // namespace mirelo::mirelolog

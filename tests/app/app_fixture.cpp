@@ -1,15 +1,14 @@
 #include "tests/app/app_fixture.h"
 
-#include <any>
-
-#include "mirelo/mirelocache/cache.h"
-#include "mirelo/mirelocache/interfaces_cache.h"
-
 namespace mireloui::testing {
 
-AppTest::AppTest() {
-  mirelo::mirelocache::Instance().Set(mirelo::mirelocache::kRciShowInterfacesKey, std::any{});
-  sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+AppTest::AppTest() { sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0)); }
+
+void AppTest::SignIn() {
+  RouterFixture::SignIn();
+  const mirelo::Error error = Quietly([&] { return app_.TestRouterConnection(SimRouter()); });
+  ASSERT_FALSE(error) << error.Text();
+  sim_.ClearRequests();
 }
 
 RouterConfig AppTest::SimRouter(const std::string& password) const {

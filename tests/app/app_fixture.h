@@ -12,8 +12,8 @@ namespace mireloui::testing {
 
 using mirelo::testing::DataFile;
 
-// A router simulator with one tunnel, Wireguard0, the router settings pointed at it, no stored
-// interface list, and an App whose activation wait is short.
+// A router simulator with one tunnel, Wireguard0, and an App (with no router yet) whose activation
+// wait is short.
 class AppTest : public mirelo::testing::RouterFixture {
  protected:
   static constexpr mirelo::mirelorestapi::InterfaceWait kShortWait{std::chrono::milliseconds(300),
@@ -21,6 +21,8 @@ class AppTest : public mirelo::testing::RouterFixture {
 
   AppTest();
 
+  // Connects the App to the simulator (and the fixture's own session too), then forgets the requests.
+  void SignIn();
   // The simulator's address with the test login and the given password.
   RouterConfig SimRouter(const std::string& password = mirelo::testing::kTestPassword) const;
   // Adds the tunnel Wireguard<number>, down and with a link that never comes up; returns its record.

@@ -31,12 +31,11 @@ class AwgMethodsTest : public AppTest {
 };
 
 TEST_F(AwgMethodsTest, ValidateAwgConfigStoresTheSettingsBeforeValidating) {
-  mirelo::config::Settings() = {};
   const mirelo::Error error = app_.ValidateAWGConfig({sim_.BaseUrl(), "admin", ""}, AwgConf());
 
   EXPECT_EQ(error.Text(), "пароль от роутера не введен");
-  EXPECT_EQ(mirelo::config::Settings().URL, sim_.BaseUrl());
-  EXPECT_EQ(mirelo::config::Settings().Login, "admin");
+  EXPECT_EQ(app_.RouterSettings().URL, sim_.BaseUrl());
+  EXPECT_EQ(app_.RouterSettings().Login, "admin");
   EXPECT_TRUE(sim_.Requests().empty());
 }
 

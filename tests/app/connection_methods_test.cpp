@@ -39,7 +39,7 @@ TEST_F(AppTest, TestRouterConnectionStoresTheSettingsEvenWhenTheyAreIncomplete) 
   const mirelo::Error error = app_.TestRouterConnection({sim_.BaseUrl(), "", "secret"});
 
   EXPECT_EQ(error.Text(), "логин от роутера не введен");
-  const mirelo::config::RouterSettings& settings = mirelo::config::Settings();
+  const mirelo::config::RouterSettings settings = app_.RouterSettings();
   EXPECT_EQ(settings.URL, sim_.BaseUrl());
   EXPECT_EQ(settings.Login, "");
   EXPECT_EQ(settings.Password, "secret");
@@ -54,15 +54,14 @@ TEST_F(AppTest, TestRouterConnectionPrefixesTheSignInFailure) {
   EXPECT_EQ(error.Text(), "ошибка авторизации: " + error.Cause()->Text());
   EXPECT_THAT(error.Cause()->Text(),
               ::testing::HasSubstr("can't authorize in keenetic. Verify your login and password"));
-  EXPECT_EQ(mirelo::config::Settings().Password, "wrong");
+  EXPECT_EQ(app_.RouterSettings().Password, "wrong");
 }
 
 TEST_F(AppTest, TestRouterConnectionSignsIn) {
-  mirelo::config::Settings() = {};
   const mirelo::Error error = Quietly([&] { return app_.TestRouterConnection(SimRouter()); });
 
   EXPECT_FALSE(error) << error.Text();
-  EXPECT_EQ(mirelo::config::Settings().URL, sim_.BaseUrl());
+  EXPECT_EQ(app_.RouterSettings().URL, sim_.BaseUrl());
   EXPECT_FALSE(RequestsTo("POST", "/auth").empty());
 }
 

@@ -32,6 +32,7 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   router_sim::Interface tunnel = AddDeadTunnel(5);
   App patientApp(
       mirelo::mirelorestapi::InterfaceWait{std::chrono::minutes(5), std::chrono::milliseconds(10)});
+  ASSERT_FALSE(Quietly([&] { return patientApp.TestRouterConnection(SimRouter()); }));
 
   std::atomic<bool> activated = false;
   mirelo::Error activation;
@@ -48,9 +49,10 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   EXPECT_FALSE(activated);
 
   std::atomic<bool> listingStarted = false;
+  mirelo::Error listingError;
   std::thread listing([&] {
     listingStarted = true;
-    patientApp.ShowWgInterfaces();
+    listingError = patientApp.ShowWgInterfaces().error;
   });
   while (!listingStarted) std::this_thread::yield();
   // A few more polls give an unguarded list fetch every chance to slip in between them.
@@ -64,6 +66,7 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   listing.join();
 
   EXPECT_FALSE(activation) << activation.Text();
+  EXPECT_FALSE(listingError) << listingError.Text();
   const auto requests = sim_.Requests();
   const auto lastPoll = std::find_if(requests.rbegin(), requests.rend(),
                                      [](const auto& request) { return request.path == kPollPath; });

@@ -79,7 +79,7 @@ TEST_F(AppTest, ShowWgInterfacesPassesTheLibraryErrorOn) {
   SignIn();
   sim_.AddFault(mirelo::testing::ReplyFault("GET", "/rci/show/interface", 200, "[1, 2"));
   const auto expected = Quietly(
-      [] { return mirelo::mirelorestapi::KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {}); });
+      [this] { return Interfaces().GetInterfacesViaRciShowInterfaces(false, {}); });
   ASSERT_TRUE(expected.error);
   sim_.AddFault(mirelo::testing::ReplyFault("GET", "/rci/show/interface", 200, "[1, 2"));
 

@@ -12,7 +12,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using mirelo::mirelorestapi::KeeneticCommon;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
 
@@ -20,15 +19,15 @@ class ApiClient : public mirelo::testing::RouterFixture {};
 
 TEST_F(ApiClient, RefusedQuerySignsInOnceAndReturnsTheRepeatedBody) {
   SignIn();
-  const std::string oldCookie = mirelo::mirelorestapi::getAuthCookie().value;
+  const std::string oldCookie = Session().Cookies().getAuthCookie().value;
   sim_.ExpireAllSessions();
 
-  const auto body = KeeneticCommon().ExecuteGetSubPath("/rci/show/system/mode");
+  const auto body = Common().ExecuteGetSubPath("/rci/show/system/mode");
   ASSERT_FALSE(body.error) << body.error.Text();
   EXPECT_THAT(body.value, HasSubstr("\"active\""));
   EXPECT_EQ(RequestsTo("GET", "/rci/show/system/mode").size(), 2U);
   EXPECT_EQ(RequestsTo("POST", "/auth").size(), 1U);
-  const std::string newCookie = mirelo::mirelorestapi::getAuthCookie().value;
+  const std::string newCookie = Session().Cookies().getAuthCookie().value;
   EXPECT_NE(newCookie, oldCookie);
   EXPECT_EQ(RequestsTo("GET", "/rci/show/system/mode").back().Header("Cookie"), newCookie);
 }
@@ -36,7 +35,7 @@ TEST_F(ApiClient, RefusedQuerySignsInOnceAndReturnsTheRepeatedBody) {
 TEST_F(ApiClient, RouterThatKeepsRefusingIsRepeatedOnlyOnce) {
   SignIn();
   sim_.SetAlways401(true);
-  const auto body = KeeneticCommon().ExecuteGetSubPath("/rci/show/version");
+  const auto body = Common().ExecuteGetSubPath("/rci/show/version");
   EXPECT_FALSE(body.error) << body.error.Text();
   EXPECT_EQ(RequestsTo("GET", "/rci/show/version").size(), 2U);
   EXPECT_EQ(RequestsTo("POST", "/auth").size(), 1U);
@@ -46,35 +45,35 @@ TEST_F(ApiClient, FailedRenewalBecomesTheRequestError) {
   SignIn();
   sim_.ExpireAllSessions();
   sim_.SetCredentials(mirelo::testing::kTestLogin, "changed on the router");
-  const auto body = KeeneticCommon().ExecuteGetSubPath("/rci/show/version");
+  const auto body = Common().ExecuteGetSubPath("/rci/show/version");
   EXPECT_EQ(body.error.Text(), "can't authorize in keenetic. Verify your login and password");
 }
 
 TEST_F(ApiClient, SequentialRequestsReuseOneConnection) {
-  ASSERT_FALSE(KeeneticCommon().Auth());
-  for (int i = 0; i < 5; ++i) ASSERT_FALSE(KeeneticCommon().ExecuteGetSubPath("/rci/show/version").error);
+  ASSERT_FALSE(Common().Auth());
+  for (int i = 0; i < 5; ++i) ASSERT_FALSE(Common().ExecuteGetSubPath("/rci/show/version").error);
   EXPECT_EQ(sim_.ConnectionCount(), 1U);
 }
 
 TEST_F(ApiClient, TrailingSlashesOfTheAddressAreDropped) {
   UseCredentials(mirelo::testing::kTestLogin, mirelo::testing::kTestPassword);
-  mirelo::config::Settings().URL += "//";
+  settings_.URL += "//";
   SignIn();
-  EXPECT_FALSE(KeeneticCommon().ExecuteGetSubPath("/rci/show/version").error);
+  EXPECT_FALSE(Common().ExecuteGetSubPath("/rci/show/version").error);
   for (const auto& request : sim_.Requests()) EXPECT_THAT(request.target, ::testing::Not(HasSubstr("//")));
 }
 
 TEST_F(ApiClient, SessionCookieNeverReachesAnotherRouter) {
   SignIn();
-  const std::string firstCookie = mirelo::mirelorestapi::getAuthCookie().value;
+  const std::string firstCookie = Session().Cookies().getAuthCookie().value;
 
   router_sim::Options options;
   options.password = "second router";
   router_sim::RouterSim second(options);
   ASSERT_GT(second.Start(), 0);
   UseCredentials("admin", "second router");
-  mirelo::config::Settings().URL = second.BaseUrl();
-  EXPECT_FALSE(KeeneticCommon().ExecuteGetSubPath("/rci/show/version").error);
+  settings_.URL = second.BaseUrl();
+  EXPECT_FALSE(Common().ExecuteGetSubPath("/rci/show/version").error);
   for (const auto& request : second.Requests()) EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
 }
 
@@ -89,8 +88,8 @@ TEST_F(ApiClient, RedirectToAnotherHostCarriesNoSessionCookie) {
   std::thread serving([&] { redirector.listen_after_bind(); });
 
   // The client still holds the session cookie of these settings; only the address moves.
-  const std::string cookie = mirelo::mirelorestapi::getAuthCookie().value;
-  auto client = KeeneticCommon().GetApiClient();
+  const std::string cookie = Session().Cookies().getAuthCookie().value;
+  auto client = Common().GetApiClient();
   ASSERT_FALSE(client.error);
   client.value->SetBaseUrl("http://127.0.0.1:" + std::to_string(port));
   const auto reply = client.value->Get("/rci/show/version");
@@ -104,18 +103,18 @@ TEST_F(ApiClient, RedirectToAnotherHostCarriesNoSessionCookie) {
 }
 
 TEST_F(ApiClient, MalformedAddressFailsWithoutSending) {
-  mirelo::config::Settings().URL = "ht!tp://bad address";
-  const auto body = KeeneticCommon().ExecuteGetSubPath("/rci/show/version");
+  settings_.URL = "ht!tp://bad address";
+  const auto body = Common().ExecuteGetSubPath("/rci/show/version");
   EXPECT_TRUE(body.error);
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
 TEST_F(ApiClient, UnreadableCookieFileStopsEveryRequest) {
-  const std::string path = mirelo::mirelorestapi::getKeeneticCacheFile().value.path;
+  const std::string path = Session().Cookies().getKeeneticCacheFile().value.path;
   mirelo::testing::TempDirectory scratch;
   std::filesystem::copy_file(scratch.WriteFile("bad", "{\"cookie\": 7}"), path,
                              std::filesystem::copy_options::overwrite_existing);
-  const auto body = KeeneticCommon().ExecuteGetSubPath("/rci/show/version");
+  const auto body = Common().ExecuteGetSubPath("/rci/show/version");
   EXPECT_THAT(body.error.Text(), HasSubstr("type must be object"));
   EXPECT_TRUE(sim_.Requests().empty());
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/runtime_config.h"
 #include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/platform/files.h"
@@ -13,7 +12,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using mirelo::Error;
-using mirelo::mirelorestapi::KeeneticCommon;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
 
@@ -21,16 +19,16 @@ class Auth : public mirelo::testing::RouterFixture {
  protected:
   Error RunAuth() {
     Error error;
-    output_ = CaptureStdout([&] { error = KeeneticCommon().Auth(); });
+    output_ = CaptureStdout([&] { error = Common().Auth(); });
     return error;
   }
 
   // Forgets the session cookie held in memory, as a new run of the program would start.
   void ForgetSessionInMemory() {
-    const auto saved = mirelo::config::Settings();
-    mirelo::config::Settings().URL = "http://127.0.0.1:1";
-    ASSERT_FALSE(KeeneticCommon().GetApiClient().error);
-    mirelo::config::Settings() = saved;
+    const auto saved = settings_;
+    settings_.URL = "http://127.0.0.1:1";
+    ASSERT_FALSE(Common().GetApiClient().error);
+    settings_ = saved;
   }
 
   std::string output_;
@@ -47,10 +45,10 @@ TEST_F(Auth, SignsInFromScratch) {
                                                "GET /rci/show/version"));
   EXPECT_THAT(output_, StartsWith("\u231b   Authorizing in Keenetic ...\n\u2705   Authorizing in Keenetic completed after "));
   EXPECT_THAT(output_, HasSubstr("\n      \u25aa Router: Hopper (KN-3810)\n      \u25aa OS version: 4.2.1\n"));
-  EXPECT_EQ(mirelo::mirelocache::GetRuntimeConfig()->RouterInfo.Version.Model, "Hopper (KN-3810)");
+  EXPECT_EQ(Session().Cache().Runtime().RouterInfo.Version.Model, "Hopper (KN-3810)");
 
   // The cookie the router handed out is stored and carried by the sign-in's POST.
-  const std::string cookie = mirelo::mirelorestapi::getAuthCookie().value;
+  const std::string cookie = Session().Cookies().getAuthCookie().value;
   EXPECT_THAT(cookie, ::testing::MatchesRegex("[A-Z]+=[A-Z]{16}"));
   EXPECT_EQ(RequestsTo("POST", "/auth").at(0).Header("Cookie"), cookie);
   EXPECT_THAT(RequestsTo("POST", "/auth").at(0).body, ::testing::MatchesRegex(R"(\{"login":"admin","password":"[0-9a-f]{64}"\})"));
@@ -62,23 +60,23 @@ TEST_F(Auth, StoredCookieAcceptedCostsOneGetAndNoPost) {
   ASSERT_FALSE(RunAuth());
   EXPECT_EQ(RequestsTo("GET", "/auth").size(), 1U);
   EXPECT_TRUE(RequestsTo("POST", "/auth").empty());
-  EXPECT_EQ(RequestsTo("GET", "/auth").at(0).Header("Cookie"), mirelo::mirelorestapi::getAuthCookie().value);
+  EXPECT_EQ(RequestsTo("GET", "/auth").at(0).Header("Cookie"), Session().Cookies().getAuthCookie().value);
 }
 
 TEST_F(Auth, StoredCookieRefusedSignsInAnew) {
-  ASSERT_FALSE(mirelo::mirelorestapi::writeAuthCookie("STALE=ABCDEFGHIJKLMNOP"));
+  ASSERT_FALSE(Session().Cookies().writeAuthCookie("STALE=ABCDEFGHIJKLMNOP"));
   ASSERT_FALSE(RunAuth());
   EXPECT_EQ(RequestsTo("GET", "/auth").at(0).Header("Cookie"), "STALE=ABCDEFGHIJKLMNOP");
   EXPECT_EQ(RequestsTo("POST", "/auth").size(), 1U);
-  EXPECT_NE(mirelo::mirelorestapi::getAuthCookie().value, "STALE=ABCDEFGHIJKLMNOP");
+  EXPECT_NE(Session().Cookies().getAuthCookie().value, "STALE=ABCDEFGHIJKLMNOP");
 }
 
 TEST_F(Auth, TwoRunsShareTheCookieFile) {
   SignIn();
-  const std::string cookie = mirelo::mirelorestapi::getAuthCookie().value;
+  const std::string cookie = Session().Cookies().getAuthCookie().value;
   ForgetSessionInMemory();
   ASSERT_FALSE(RunAuth());
-  EXPECT_EQ(mirelo::mirelorestapi::getAuthCookie().value, cookie);
+  EXPECT_EQ(Session().Cookies().getAuthCookie().value, cookie);
   EXPECT_TRUE(RequestsTo("POST", "/auth").empty());
 }
 
@@ -141,7 +139,7 @@ TEST_F(Auth, UnreachableRouterIsRetriedThenReported) {
 
 TEST_F(Auth, PasswordIsNeverWrittenToTheCookieFile) {
   SignIn();
-  const std::string content = mirelo::platform::ReadWholeFile(mirelo::mirelorestapi::getKeeneticCacheFile().value.path).value;
+  const std::string content = mirelo::platform::ReadWholeFile(Session().Cookies().getKeeneticCacheFile().value.path).value;
   EXPECT_THAT(content, ::testing::Not(HasSubstr(mirelo::testing::kTestPassword)));
 }
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-using mirelo::mirelorestapi::KeeneticCommon;
 using mirelo::mirelorestapimodels::ParseRequest;
 
 std::vector<std::string> Texts(const std::vector<ParseRequest>& commands) {
@@ -29,7 +28,7 @@ TEST(EnsureSaveConfigAtEnd, PutsExactlyOneSaveLast) {
   for (const auto& [given, expected] : cases) {
     std::vector<ParseRequest> commands;
     for (const auto& text : given) commands.push_back({text});
-    EXPECT_EQ(Texts(KeeneticCommon().EnsureSaveConfigAtEnd(commands)), expected);
+    EXPECT_EQ(Texts(mirelo::mirelorestapi::keeneticCommon::EnsureSaveConfigAtEnd(commands)), expected);
   }
 }
 

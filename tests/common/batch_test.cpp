@@ -7,7 +7,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using mirelo::mirelorestapi::KeeneticCommon;
 using mirelo::mirelorestapimodels::ParseRequest;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
@@ -38,7 +37,7 @@ TEST_F(Batch, CommandsTravelInChunksOfFifty) {
   for (const auto& [count, chunkSizes] : cases) {
     sim_.ClearRequests();
     const auto commands = RouteCommands(count);
-    const auto result = KeeneticCommon().ExecutePostParse(commands);
+    const auto result = Common().ExecutePostParse(commands);
     EXPECT_FALSE(result.error) << count << ": " << result.error.Text();
     EXPECT_EQ(result.value.size(), static_cast<std::size_t>(count));
 
@@ -50,7 +49,7 @@ TEST_F(Batch, CommandsTravelInChunksOfFifty) {
 }
 
 TEST_F(Batch, RawReplyIsKeptOnTheFirstElementOfEachChunk) {
-  const auto result = KeeneticCommon().ExecutePostParse(RouteCommands(51));
+  const auto result = Common().ExecutePostParse(RouteCommands(51));
   ASSERT_EQ(result.value.size(), 51U);
   EXPECT_THAT(result.value[0].Parse.DynamicData, HasSubstr("Added static route"));
   EXPECT_TRUE(result.value[1].Parse.DynamicData.empty());
@@ -58,7 +57,7 @@ TEST_F(Batch, RawReplyIsKeptOnTheFirstElementOfEachChunk) {
 }
 
 TEST_F(Batch, RefusedCommandsAreReportedAndResultsStillReturned) {
-  const auto result = KeeneticCommon().ExecutePostParse({{"foo"}, {"system configuration save"}, {"bar"}});
+  const auto result = Common().ExecutePostParse({{"foo"}, {"system configuration save"}, {"bar"}});
   EXPECT_EQ(result.value.size(), 3U);
   EXPECT_EQ(result.error.Text(),
             "error - 7405600 - Command::Base - no such command: foo.; "
@@ -73,14 +72,14 @@ TEST_F(Batch, OnlyLowerCaseErrorEntriesCount) {
       R"({"status":"error","code":"3","ident":"Z","message":"c"},)"
       R"({"status":"error","code":"4","ident":"W","message":"d"}]}}])";
   sim_.AddFault(ReplyFault("POST", "/rci/", 200, reply));
-  const auto result = KeeneticCommon().ExecutePostParse({{"anything"}});
+  const auto result = Common().ExecutePostParse({{"anything"}});
   EXPECT_EQ(result.error.Text(), "error - 3 - Z - c; error - 4 - W - d");
   EXPECT_EQ(result.value.size(), 1U);
 }
 
 TEST_F(Batch, ReplyThatIsNotJsonAddsOnlyTheParserError) {
   sim_.AddFault(ReplyFault("POST", "/rci/", 200, "<html>busy</html>"));
-  const auto result = KeeneticCommon().ExecutePostParse({{"system configuration save"}});
+  const auto result = Common().ExecutePostParse({{"system configuration save"}});
   ASSERT_TRUE(result.error);
   EXPECT_FALSE(result.error.IsCombined()) << result.error.Text();
   EXPECT_THAT(result.error.Text(), HasSubstr("parse error"));
@@ -88,13 +87,13 @@ TEST_F(Batch, ReplyThatIsNotJsonAddsOnlyTheParserError) {
 
 TEST_F(Batch, WrongStatusIsReportedWithTheBodyParse) {
   sim_.AddFault(ReplyFault("POST", "/rci/", 500, "[]"));
-  const auto result = KeeneticCommon().ExecutePostParse({{"system configuration save"}});
+  const auto result = Common().ExecutePostParse({{"system configuration save"}});
   EXPECT_EQ(result.error.Text(), "wrong status code in response from api: 500 Internal Server Error");
 }
 
 TEST_F(Batch, EveryChunkWithoutReplyAddsThreeErrorsInOrder) {
   sim_.AddFault(DropFault("POST", "/rci/", -1));
-  const auto result = KeeneticCommon().ExecutePostParse(RouteCommands(51));
+  const auto result = Common().ExecutePostParse(RouteCommands(51));
   const auto& members = result.error.Members();
   ASSERT_EQ(members.size(), 6U) << result.error.Text();
   for (std::size_t chunk = 0; chunk < 2; ++chunk) {

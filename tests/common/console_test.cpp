@@ -4,7 +4,8 @@
 
 #include "mirelo/mirelolog/color.h"
 #include "mirelo/mirelolog/log.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
+#include "mirelo/mirelospinner/console_progress.h"
+#include "mirelo/operation/context.h"
 
 namespace {
 
@@ -47,26 +48,85 @@ TEST(ConsoleLines, ColourRule) {
   }
 }
 
-TEST(WrapWithSpinner, PlainFormPrintsStartAndCompletedLines) {
-  const std::string output = Capture([] {
-    const mirelo::Error error = mirelo::mirelospinner::WrapWithSpinner("Doing work", [] {
+using mirelo::operation::Note;
+using mirelo::operation::NoteKind;
+using mirelo::operation::Step;
+using mirelo::operation::StepKind;
+
+TEST(ConsoleProgress, StepPrintsStartAndCompletedLines) {
+  mirelo::mirelospinner::ConsoleProgress console;
+  const mirelo::operation::OperationContext ctx(console);
+  const std::string output = Capture([&] {
+    const mirelo::Error error = ctx.RunStep({.kind = StepKind::FetchStaticRoutes}, [] {
       std::this_thread::sleep_for(20ms);
       return mirelo::Error();
     });
     EXPECT_FALSE(error);
   });
-  EXPECT_TRUE(output.starts_with("\u231b   Doing work ...\n\u2705   Doing work completed after ")) << output;
+  EXPECT_TRUE(output.starts_with("\u231b   Fetching static routes ...\n\u2705   Fetching static routes completed after "))
+      << output;
   EXPECT_TRUE(output.ends_with("ms\n")) << output;
 }
 
-TEST(WrapWithSpinner, FailureGivesTheFailedLineAndTheSameError) {
+TEST(ConsoleProgress, FailedStepGivesTheFailedLineAndTheSameError) {
+  mirelo::mirelospinner::ConsoleProgress console;
+  const mirelo::operation::OperationContext ctx(console);
   const mirelo::Error failure = mirelo::Error::New("router said no");
   mirelo::Error returned;
-  const std::string output = Capture([&] {
-    returned = mirelo::mirelospinner::WrapWithSpinner("Doing work", [&] { return failure; });
-  });
+  const std::string output = Capture([&] { returned = ctx.RunStep({.kind = StepKind::SignIn}, [&] { return failure; }); });
   EXPECT_EQ(returned.Text(), "router said no");
-  EXPECT_NE(output.find("\u26d4   Doing work failed after "), std::string::npos) << output;
+  EXPECT_NE(output.find("\u26d4   Authorizing in Keenetic failed after "), std::string::npos) << output;
+}
+
+// Every step and note as the console has always shown it (colours are off: the output is no terminal).
+TEST(ConsoleProgress, TitlesAndNoteLinesOfEveryKind) {
+  const std::vector<std::pair<Step, std::string>> steps = {
+      {{.kind = StepKind::SignIn}, "Authorizing in Keenetic"},
+      {{.kind = StepKind::FetchRoutingTable}, "Fetching ip routing table"},
+      {{.kind = StepKind::FetchStaticRoutes}, "Fetching static routes"},
+      {{.kind = StepKind::FetchRouteList, .source = "http://lists/a.bat"}, "Fetching http://lists/a.bat url"},
+      {{.kind = StepKind::AddRoutesFromFile, .interfaceId = "Wireguard0", .source = "/a.bat", .count = 3},
+       "Adding new 3 static routes from /a.bat file to Wireguard0 interface"},
+      {{.kind = StepKind::AddRoutesFromUrl, .interfaceId = "Wireguard0", .source = "http://x", .count = 2},
+       "Adding new 2 static routes to Wireguard0 interface"},
+      {{.kind = StepKind::DeleteRoutes, .interfaceId = "Wireguard0", .count = 4},
+       "Deleting 4 static routes with Wireguard0 interface"},
+      {{.kind = StepKind::FetchInterfaces}, "Fetching interfaces"},
+      {{.kind = StepKind::BringInterfaceUp, .interfaceId = "Wireguard1"}, "Bringing Wireguard1 interface up"},
+      {{.kind = StepKind::SetGlobalIp, .interfaceId = "Wireguard1", .enabled = true},
+       "Changing global IP in Wireguard1 interface to true"},
+      {{.kind = StepKind::SetGlobalIp, .interfaceId = "Wireguard1", .enabled = false},
+       "Changing global IP in Wireguard1 interface to false"},
+      {{.kind = StepKind::ConfigureAsc, .interfaceId = "Wireguard1"},
+       "Configuring Wireguard1 interface with ASC parameters"},
+      {{.kind = StepKind::ImportInterface}, "Adding interface from the config file"},
+      {{.kind = StepKind::WaitUntilUp, .interfaceId = "Wireguard1", .wait = 60s},
+       "Waiting 60s until Wireguard1 interface is up, connected to peers and working"},
+      {{.kind = StepKind::WaitUntilUp, .interfaceId = "Wireguard1", .wait = 1500ms},
+       "Waiting 1500ms until Wireguard1 interface is up, connected to peers and working"},
+  };
+  for (const auto& [step, title] : steps) EXPECT_EQ(mirelo::mirelospinner::ConsoleTitle(step), title);
+
+  const std::vector<std::pair<Note, std::string>> notes = {
+      {{.kind = NoteKind::RouterModel, .text = "Hopper"}, "      \u25aa Router: Hopper\n"},
+      {{.kind = NoteKind::OsVersion, .text = "4.2.1"}, "      \u25aa OS version: 4.2.1\n"},
+      {{.kind = NoteKind::StaticRoutesFound, .interfaceId = "Wireguard0", .count = 7},
+       "      \u25aa Found 7 static routes for Wireguard0 interface\n"},
+      {{.kind = NoteKind::NothingToAddFromFile, .source = "/a.bat"},
+       "      \u25aa No need to add new static routes from /a.bat file\n"},
+      {{.kind = NoteKind::NothingToAddFromUrl, .source = "http://x"},
+       "      \u25aa No need to add new static routes from http://x url\n"},
+      {{.kind = NoteKind::InvalidLine, .text = "bad", .pattern = "re"},
+       "      \u25aa Skipping line with invalid format: 'bad'\n      \u25aa It doesn't satisfy regexp: 're'\n"},
+      {{.kind = NoteKind::NothingToDelete}, "No need to delete static routes\n"},
+      {{.kind = NoteKind::RouterMessage, .text = "saving"}, ""},
+  };
+  mirelo::mirelospinner::ConsoleProgress console;
+  for (const auto& [note, line] : notes) EXPECT_EQ(Capture([&] { console.Noted(note); }), line);
+
+  mirelo::mirelospinner::ConsoleProgress echoing({.printRouterMessages = true});
+  EXPECT_EQ(Capture([&] { echoing.Noted({.kind = NoteKind::RouterMessage, .text = "saving"}); }),
+            "      \u25aa saving\n");
 }
 
 }  // namespace

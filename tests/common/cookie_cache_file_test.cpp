@@ -26,8 +26,10 @@ mode_t PermissionsOf(const std::string& path) {
 
 class CookieCacheFile : public ::testing::Test {
  protected:
-  void SetUp() override { mirelo::config::Settings() = {"http://127.0.0.1:1", "admin", "", "", false}; }
-  void TearDown() override { mirelo::config::Settings() = {}; }
+  // The cookie cache of the current settings.
+  CookieCache Cookies() const { return CookieCache(settings_); }
+
+  mirelo::config::RouterSettings settings_{.URL = "http://127.0.0.1:1", .Login = "admin"};
   ScopedHome home_;
 };
 
@@ -49,7 +51,7 @@ TEST(CookieFileFormat, Rfc3339LocalTime) {
 }
 
 TEST_F(CookieCacheFile, CreatedAsEmptyObjectWithOwnerOnlyPermissions) {
-  const auto file = getKeeneticCacheFile();
+  const auto file = Cookies().getKeeneticCacheFile();
   ASSERT_FALSE(file.error) << file.error.Text();
   const std::string expectedName = mirelo::crypto::Md5Hex("http://127.0.0.1:1-admin-") + ".json";
   EXPECT_EQ(file.value.path, home_.CacheDirectory() + "/" + expectedName);
@@ -60,25 +62,25 @@ TEST_F(CookieCacheFile, CreatedAsEmptyObjectWithOwnerOnlyPermissions) {
 }
 
 TEST_F(CookieCacheFile, WrittenCookieIsReadBackAndPasswordChangesTheFile) {
-  ASSERT_FALSE(writeAuthCookie("NAME=VALUE"));
-  EXPECT_EQ(getAuthCookie().value, "NAME=VALUE");
-  const std::string firstPath = getKeeneticCacheFile().value.path;
+  ASSERT_FALSE(Cookies().writeAuthCookie("NAME=VALUE"));
+  EXPECT_EQ(Cookies().getAuthCookie().value, "NAME=VALUE");
+  const std::string firstPath = Cookies().getKeeneticCacheFile().value.path;
   EXPECT_EQ(PermissionsOf(firstPath), 0600U);
 
-  mirelo::config::Settings().Password = "other";
-  EXPECT_EQ(getAuthCookie().value, "");
-  EXPECT_NE(getKeeneticCacheFile().value.path, firstPath);
+  settings_.Password = "other";
+  EXPECT_EQ(Cookies().getAuthCookie().value, "");
+  EXPECT_NE(Cookies().getKeeneticCacheFile().value.path, firstPath);
 }
 
 TEST_F(CookieCacheFile, FileThatIsNotJsonIsReportedAndLeftAlone) {
-  const std::string path = getKeeneticCacheFile().value.path;
+  const std::string path = Cookies().getKeeneticCacheFile().value.path;
   TempDirectory scratch;
   fs::copy_file(scratch.WriteFile("bad", "not json"), path, fs::copy_options::overwrite_existing);
 
-  const auto cookie = getAuthCookie();
+  const auto cookie = Cookies().getAuthCookie();
   EXPECT_TRUE(cookie.error);
   EXPECT_NE(cookie.error.Text().find("parse error"), std::string::npos) << cookie.error.Text();
-  EXPECT_TRUE(writeAuthCookie("X=Y"));
+  EXPECT_TRUE(Cookies().writeAuthCookie("X=Y"));
   EXPECT_EQ(mirelo::platform::ReadWholeFile(path).value, "not json");
 }
 
@@ -88,7 +90,7 @@ TEST_F(CookieCacheFile, HomeWhereNoDirectoryCanBeMadeIsAnError) {
   TempDirectory scratch;
   fs::copy_file(scratch.WriteFile("f", "x"), blocked);
   ::setenv("HOME", blocked.c_str(), 1);
-  const auto file = getKeeneticCacheFile();
+  const auto file = Cookies().getKeeneticCacheFile();
   ::setenv("HOME", home_.Path().c_str(), 1);
   ASSERT_TRUE(file.error);
   EXPECT_NE(file.error.Text().find("not-a-directory"), std::string::npos) << file.error.Text();

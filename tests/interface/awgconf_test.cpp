@@ -22,13 +22,13 @@ class AwgconfTest : public mirelo::testing::InterfaceFixture {
  protected:
   Result<mirelorestapimodels::CreatedInterface> Import(const std::string& path, const std::string& name) {
     Result<mirelorestapimodels::CreatedInterface> created;
-    output_ = CaptureStdout([&] { created = KeeneticAwgconf().AddInterface(path, name); });
+    output_ = CaptureStdout([&] { created = Awg().AddInterface(path, name); });
     return created;
   }
 
   Error Configure(const std::string& path, const std::string& id) {
     Error error;
-    output_ = CaptureStdout([&] { error = KeeneticAwgconf().ConfigureOrUpdateInterface(path, id); });
+    output_ = CaptureStdout([&] { error = Awg().ConfigureOrUpdateInterface(path, id); });
     return error;
   }
 
@@ -75,7 +75,7 @@ TEST_F(AwgconfTest, ImportNamesTheFileByTheConnectionNameOrThePath) {
   ASSERT_FALSE(Import(DataFile("plain.conf"), "Office VPN").error);
   EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("name":"","filename":"Office VPN"})"));
   const std::string windowsStyle = WriteConf("dir\\home.conf", "[Interface]\n");
-  Import(windowsStyle, "");
+  (void)Import(windowsStyle, "");  // the router refuses this file; only the name it was sent under matters
   EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("filename":"home.conf"})"));
 }
 

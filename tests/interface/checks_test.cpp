@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/interfaces_cache.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "tests/interface/interface_fixture.h"
@@ -43,7 +42,7 @@ TEST_F(ChecksTest, InterfaceExistsComparesIdsExactly) {
   const std::string output = CaptureStdout([&] { error = Checks().CheckInterfaceExists("GigabitEthernet0/0"); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(output, HasSubstr("Fetching interfaces completed"));
-  EXPECT_TRUE(mirelocache::GetRciShowInterfaces());
+  EXPECT_TRUE(Session().Cache().Interfaces());
 
   CaptureStdout([&] { error = Checks().CheckInterfaceExists("bridge0"); });
   EXPECT_EQ(error.Text(),
@@ -110,7 +109,7 @@ TEST_F(ChecksTest, WithoutWireguardInterfacesEveryConfigurationIsExamined) {
 
 TEST_F(ChecksTest, UsesTheStoredListWhenThereIsOne) {
   sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
-  CaptureStdout([] { ASSERT_FALSE(KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {}).error); });
+  CaptureStdout([this] { ASSERT_FALSE(Interfaces().GetInterfacesViaRciShowInterfaces(false, {}).error); });
   sim_.AddInterface(AwgConfConnection(1));
   sim_.ClearRequests();
 
@@ -118,7 +117,7 @@ TEST_F(ChecksTest, UsesTheStoredListWhenThereIsOne) {
   EXPECT_FALSE(CheckConf(DataFile("awg.conf")));
   EXPECT_TRUE(RequestsTo("GET", "/rci/show/interface").empty());
   // A fresh fetch (as the configure step makes) brings it in.
-  CaptureStdout([] { ASSERT_FALSE(KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {}).error); });
+  CaptureStdout([this] { ASSERT_FALSE(Interfaces().GetInterfacesViaRciShowInterfaces(false, {}).error); });
   EXPECT_EQ(CheckConf(DataFile("awg.conf")).Text(), ExistsMessage("Wireguard1"));
 }
 

@@ -1,18 +1,10 @@
 #include "tests/interface/interface_fixture.h"
 
-#include <any>
-
-#include "mirelo/mirelocache/cache.h"
-#include "mirelo/mirelocache/interfaces_cache.h"
 #include "tests/support/data_file.h"
 
 namespace mirelo::testing {
 
-InterfaceFixture::InterfaceFixture() {
-  // The stored interface list lives for the whole process: each test starts without one.
-  mirelocache::Instance().Set(mirelocache::kRciShowInterfacesKey, std::any{});
-  SignIn();
-}
+InterfaceFixture::InterfaceFixture() { SignIn(); }
 
 std::string InterfaceFixture::DataFile(const std::string& name) {
   return testing::DataFile("awg/" + name);

@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/interfaces_cache.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "tests/interface/interface_fixture.h"
 
@@ -42,13 +41,13 @@ class KeeneticInterfaceTest : public mirelo::testing::InterfaceFixture {
     down.connected = false;
     sim_.AddInterface(down);
     sim_.SetConnectDelay(connectDelay);
-    CaptureStdout([] { ASSERT_FALSE(KeeneticInterface().UpInterface("Wireguard0")); });
+    CaptureStdout([this] { ASSERT_FALSE(Interfaces().UpInterface("Wireguard0")); });
     sim_.ClearRequests();
   }
 
   Result<mirelorestapimodels::RciShowInterfaces> Fetch(bool allowCached, const std::vector<std::string>& types) {
     Result<mirelorestapimodels::RciShowInterfaces> result;
-    output_ = CaptureStdout([&] { result = KeeneticInterface().GetInterfacesViaRciShowInterfaces(allowCached, types); });
+    output_ = CaptureStdout([&] { result = Interfaces().GetInterfacesViaRciShowInterfaces(allowCached, types); });
     return result;
   }
 
@@ -63,8 +62,8 @@ TEST_F(KeeneticInterfaceTest, FetchesStoresAndFiltersByTypeIgnoringCase) {
   EXPECT_THAT(NamesOf(all.value), UnorderedElementsAre("0", "Bridge0", "GigabitEthernet1", "Wireguard0", "Wireguard1"));
   EXPECT_EQ(all.value.at("0").Id, "GigabitEthernet0/0");
   EXPECT_THAT(output_, ::testing::StartsWith("\u231b   Fetching interfaces ...\n\u2705   Fetching interfaces completed after "));
-  ASSERT_TRUE(mirelocache::GetRciShowInterfaces());
-  EXPECT_EQ(mirelocache::GetRciShowInterfaces()->size(), 5u);
+  ASSERT_TRUE(Session().Cache().Interfaces());
+  EXPECT_EQ(Session().Cache().Interfaces()->size(), 5u);
 
   auto wireguards = Fetch(false, {"wIREGUARD"});
   ASSERT_FALSE(wireguards.error);
@@ -72,7 +71,7 @@ TEST_F(KeeneticInterfaceTest, FetchesStoresAndFiltersByTypeIgnoringCase) {
   EXPECT_THAT(NamesOf(Fetch(false, {"Bridge", "WIREGUARD"}).value), ElementsAre("Bridge0", "Wireguard0", "Wireguard1"));
   EXPECT_THAT(Fetch(false, {"OpkgTun"}).value, IsEmpty());
   // The stored list is always the whole one, whatever the filter.
-  EXPECT_EQ(mirelocache::GetRciShowInterfaces()->size(), 5u);
+  EXPECT_EQ(Session().Cache().Interfaces()->size(), 5u);
   EXPECT_EQ(ListFetches(), 4u);
 }
 
@@ -98,7 +97,7 @@ TEST_F(KeeneticInterfaceTest, FlagWithNothingStoredFetchesAndStores) {
   ASSERT_FALSE(fetched.error);
   EXPECT_EQ(fetched.value.size(), 5u);
   EXPECT_EQ(ListFetches(), 1u);
-  EXPECT_TRUE(mirelocache::GetRciShowInterfaces());
+  EXPECT_TRUE(Session().Cache().Interfaces());
 }
 
 TEST_F(KeeneticInterfaceTest, FailedFetchKeepsTheStoredList) {
@@ -108,16 +107,16 @@ TEST_F(KeeneticInterfaceTest, FailedFetchKeepsTheStoredList) {
   EXPECT_THAT(failed.error.Text(), HasSubstr("type must be string, but is boolean"));
   EXPECT_THAT(failed.value, IsEmpty());
   EXPECT_THAT(output_, HasSubstr("\u26d4   Fetching interfaces failed after "));
-  ASSERT_TRUE(mirelocache::GetRciShowInterfaces());
-  EXPECT_EQ(mirelocache::GetRciShowInterfaces()->size(), 5u);
+  ASSERT_TRUE(Session().Cache().Interfaces());
+  EXPECT_EQ(Session().Cache().Interfaces()->size(), 5u);
 }
 
-// The stored list belongs to the router settings it was fetched under.
+// The stored list belongs to the session of the router settings it was fetched under.
 TEST_F(KeeneticInterfaceTest, StoredListIsNotServedUnderOtherRouterSettings) {
   ASSERT_FALSE(Fetch(false, {}).error);
   sim_.RemoveInterface("Wireguard1");
-  config::Settings().URL = sim_.BaseUrl() + "/";  // another address text: another router as far as we know
-  EXPECT_FALSE(mirelocache::GetRciShowInterfaces());
+  settings_.URL = sim_.BaseUrl() + "/";  // another address text: another router as far as we know
+  EXPECT_FALSE(Session().Cache().Interfaces());
   auto fetched = Fetch(true, {"Wireguard"});
   ASSERT_FALSE(fetched.error) << fetched.error.Text();
   EXPECT_THAT(NamesOf(fetched.value), ElementsAre("Wireguard0"));
@@ -125,7 +124,7 @@ TEST_F(KeeneticInterfaceTest, StoredListIsNotServedUnderOtherRouterSettings) {
 
 TEST_F(KeeneticInterfaceTest, SavedConfigurationsSelectedByExactName) {
   Result<mirelorestapimodels::RciShowScInterfaces> all;
-  const std::string output = CaptureStdout([&] { all = KeeneticInterface().GetInterfacesViaRciShowScInterfaces({}); });
+  const std::string output = CaptureStdout([&] { all = Interfaces().GetInterfacesViaRciShowScInterfaces({}); });
   ASSERT_FALSE(all.error) << all.error.Text();
   EXPECT_THAT(output, HasSubstr("Fetching interfaces completed"));
   EXPECT_EQ(all.value.size(), 5u);
@@ -136,28 +135,28 @@ TEST_F(KeeneticInterfaceTest, SavedConfigurationsSelectedByExactName) {
   EXPECT_EQ(vpn.Wireguard.Peer.front().Endpoint.Address, "vpn1.example.net:51820");
   EXPECT_EQ(vpn.Wireguard.Peer.front().KeepaliveInterval.Interval, 25);
 
-  CaptureStdout([&] { all = KeeneticInterface().GetInterfacesViaRciShowScInterfaces({"wireguard0", "Wireguard1"}); });
+  CaptureStdout([&] { all = Interfaces().GetInterfacesViaRciShowScInterfaces({"wireguard0", "Wireguard1"}); });
   EXPECT_THAT(NamesOf(all.value), ElementsAre("Wireguard1"));
   EXPECT_EQ(RequestsTo("GET", "/rci/show/sc/interface").size(), 2u);
 }
 
 TEST_F(KeeneticInterfaceTest, SavedConfigurationWithAscNumbersFailsDecoding) {
   sim_.SetAscAsNumbers(true);
-  Result<mirelorestapimodels::RciShowScInterface> one = KeeneticInterface().GetInterfaceViaRciShowScInterfaces("Wireguard0");
+  Result<mirelorestapimodels::RciShowScInterface> one = Interfaces().GetInterfaceViaRciShowScInterfaces("Wireguard0");
   EXPECT_THAT(one.error.Text(), HasSubstr("type must be string, but is number"));
 }
 
 TEST_F(KeeneticInterfaceTest, OneInterfaceByIdWithTheIdEncodedInThePath) {
-  auto interface = KeeneticInterface().GetInterfaceViaRciShowInterfaces("Wireguard1");
+  auto interface = Interfaces().GetInterfaceViaRciShowInterfaces("Wireguard1");
   ASSERT_FALSE(interface.error) << interface.error.Text();
   EXPECT_EQ(interface.value.Id, "Wireguard1");
   EXPECT_EQ(interface.value.Connected, "yes");
-  auto configuration = KeeneticInterface().GetInterfaceViaRciShowScInterfaces("Wireguard1");
+  auto configuration = Interfaces().GetInterfaceViaRciShowScInterfaces("Wireguard1");
   ASSERT_FALSE(configuration.error);
   EXPECT_EQ(configuration.value.Wireguard.Asc.H4, "4");
 
   // An unknown id gets the router's refusal, which decodes to an empty record and is never "up".
-  auto unknown = KeeneticInterface().GetInterfaceViaRciShowInterfaces("../auth?x=1");
+  auto unknown = Interfaces().GetInterfaceViaRciShowInterfaces("../auth?x=1");
   EXPECT_FALSE(unknown.error);
   EXPECT_EQ(unknown.value.Id, "");
   ASSERT_FALSE(sim_.Requests().empty());
@@ -171,7 +170,7 @@ TEST_F(KeeneticInterfaceTest, UpInterfaceSendsTheCommandAndTheSave) {
     return down;
   }());
   Error error;
-  const std::string output = CaptureStdout([&] { error = KeeneticInterface().UpInterface("Wireguard2"); });
+  const std::string output = CaptureStdout([&] { error = Interfaces().UpInterface("Wireguard2"); });
   ASSERT_FALSE(error) << error.Text();
   EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard2 up", "system configuration save"));
   EXPECT_THAT(output, ::testing::StartsWith("\u231b   Bringing Wireguard2 interface up ...\n\u2705   Bringing Wireguard2 interface up completed after "));
@@ -179,10 +178,10 @@ TEST_F(KeeneticInterfaceTest, UpInterfaceSendsTheCommandAndTheSave) {
 }
 
 TEST_F(KeeneticInterfaceTest, UpInterfaceReportsTheRefusalAndPrintsReplies) {
-  config::Settings().PrintParseMessages = true;
+  mirelospinner::ConsoleProgress console({.printRouterMessages = true});
   Error error;
-  const std::string output = CaptureStdout([&] { error = KeeneticInterface().UpInterface("Proxy9"); });
-  config::Settings().PrintParseMessages = false;
+  const std::string output = CaptureStdout(
+      [&] { error = mirelorestapi::keeneticInterface(Session(), operation::OperationContext(console)).UpInterface("Proxy9"); });
   EXPECT_EQ(error.Text(),
             "error - 6553611 - Network::Interface::Repository - unable to find interface \"Proxy9\".");
   EXPECT_THAT(output, HasSubstr("\u26d4   Bringing Proxy9 interface up failed after "));
@@ -193,11 +192,11 @@ TEST_F(KeeneticInterfaceTest, UpInterfaceReportsTheRefusalAndPrintsReplies) {
 
 TEST_F(KeeneticInterfaceTest, GlobalIpOnAndOff) {
   Error on;
-  const std::string output = CaptureStdout([&] { on = KeeneticInterface().SetGlobalIpInInterface("Wireguard0", true); });
+  const std::string output = CaptureStdout([&] { on = Interfaces().SetGlobalIpInInterface("Wireguard0", true); });
   ASSERT_FALSE(on) << on.Text();
   EXPECT_THAT(output, HasSubstr("\u2705   Changing global IP in Wireguard0 interface to true completed after "));
   Error off;
-  CaptureStdout([&] { off = KeeneticInterface().SetGlobalIpInInterface("Wireguard0", false); });
+  CaptureStdout([&] { off = Interfaces().SetGlobalIpInInterface("Wireguard0", false); });
   ASSERT_FALSE(off) << off.Text();
   EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard0 ip global auto", "system configuration save",
                                            "interface Wireguard0 no ip global", "system configuration save"));
@@ -205,9 +204,9 @@ TEST_F(KeeneticInterfaceTest, GlobalIpOnAndOff) {
 
 TEST_F(KeeneticInterfaceTest, IdsThatWouldChangeTheCommandAreRefusedUnsent) {
   Error error;
-  CaptureStdout([&] { error = KeeneticInterface().SetGlobalIpInInterface("Wireguard0 no ip global\nsystem", true); });
+  CaptureStdout([&] { error = Interfaces().SetGlobalIpInInterface("Wireguard0 no ip global\nsystem", true); });
   EXPECT_THAT(error.Text(), HasSubstr("can't go into a router command"));
-  EXPECT_TRUE(KeeneticInterface().UpInterface(""));
+  EXPECT_TRUE(Interfaces().UpInterface(""));
   EXPECT_TRUE(sim_.Commands().empty());
 }
 
@@ -217,7 +216,7 @@ TEST_F(KeeneticInterfaceTest, WaitSucceedsOnceTheLinkConnects) {
   BringUpAfter(150ms);
   Error error;
   const std::string output =
-      CaptureStdout([&] { error = KeeneticInterface().WaitUntilInterfaceIsUp("Wireguard0", {30s, 20ms}); });
+      CaptureStdout([&] { error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {30s, 20ms}); });
   ASSERT_FALSE(error) << error.Text();
   EXPECT_GE(RequestsTo("GET", "/rci/show/interface/Wireguard0").size(), 2u);
   EXPECT_THAT(output, ::testing::StartsWith(
@@ -226,7 +225,7 @@ TEST_F(KeeneticInterfaceTest, WaitSucceedsOnceTheLinkConnects) {
 }
 
 TEST_F(KeeneticInterfaceTest, WaitOnAWorkingInterfaceAsksOnce) {
-  ASSERT_FALSE(KeeneticInterface().WaitUntilInterfaceIsUp("Wireguard1", kShortWait));
+  ASSERT_FALSE(Interfaces().WaitUntilInterfaceIsUp("Wireguard1", kShortWait));
   EXPECT_EQ(RequestsTo("GET", "/rci/show/interface/Wireguard1").size(), 1u);
 }
 
@@ -237,7 +236,7 @@ TEST_P(WaitNeverUp, EndsWithTheTimeOutMessage) {
   if (*GetParam() != '\0') sim_.AddFault(ReplyFault("GET", "/rci/show/interface/Wireguard0", 200, GetParam(), -1));
   Error error;
   const std::string output =
-      CaptureStdout([&] { error = KeeneticInterface().WaitUntilInterfaceIsUp("Wireguard0", {200ms, 20ms}); });
+      CaptureStdout([&] { error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {200ms, 20ms}); });
   EXPECT_EQ(error.Text(), "looks like interface Wireguard0 is still not up. Please check The keenetic web-interface");
   EXPECT_THAT(output, HasSubstr("\u26d4   Waiting 200ms until Wireguard0 interface is up"));
   EXPECT_GE(RequestsTo("GET", "/rci/show/interface/Wireguard0").size(), 2u);
@@ -256,8 +255,8 @@ TEST_F(KeeneticInterfaceTest, WaitDefaultsToTheRealFigures) {
 
 TEST_F(KeeneticInterfaceTest, QueryFailureInTheMiddleEndsTheWaitAtOnce) {
   BringUpAfter(std::nullopt);
-  auto waiting = std::async(std::launch::async, [] {
-    return KeeneticInterface().WaitUntilInterfaceIsUp("Wireguard0", {600s, 20ms});
+  auto waiting = std::async(std::launch::async, [this] {
+    return Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {600s, 20ms});
   });
   while (RequestsTo("GET", "/rci/show/interface/Wireguard0").size() < 3 &&
          waiting.wait_for(5ms) != std::future_status::ready) {

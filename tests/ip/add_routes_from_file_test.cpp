@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using mirelorestapi::KeeneticIp;
 
 constexpr const char* kFetchTable =
     "\u231b   Fetching ip routing table ...\n"
@@ -37,7 +36,7 @@ TEST_F(AddRoutesFromBatFile, SendsUncoveredRoutesAndThenReportsInvalidLines) {
       "pause\r\n"
       "route ADD 1.2.3.4 MASK 255.255.255.255 0.0.0.0\r\n");
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
 
   EXPECT_EQ(error.Text(), "line has invalid format: 'pause\r'");
   EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
@@ -54,7 +53,7 @@ TEST_F(AddRoutesFromBatFile, AFileWhoseRoutesAreAllCoveredSendsNothing) {
   AddNetworkRoute("10.0.0.0", "255.0.0.0", kTunnel);
   const std::string path = RouteFile("@echo off\nroute ADD 10.1.0.0 MASK 255.255.0.0\nroute ADD 10.2.3.4 MASK 255.255.255.255\n");
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
 
   EXPECT_FALSE(error) << error.Text();
   EXPECT_EQ(Batches(), 0u);
@@ -75,7 +74,7 @@ TEST_F(AddRoutesFromBatFile, TextsWithoutRouteLines) {
   for (const Case& c : cases) {
     const std::string path = RouteFile(c.content);
     Error error;
-    const std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+    const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
     EXPECT_EQ(error.Text(), c.error) << c.content;
     EXPECT_EQ(console.find("No need to add") != std::string::npos, std::string(c.error).empty()) << c.content;
     EXPECT_EQ(Batches(), 0u) << c.content;
@@ -85,11 +84,11 @@ TEST_F(AddRoutesFromBatFile, TextsWithoutRouteLines) {
 TEST_F(AddRoutesFromBatFile, AConversionFailureSendsNothingAndKeepsTheStoredTable) {
   const std::string path = RouteFile(NewRoutes(4) + "route ADD 172.17.0.0 MASK 255.255.0.00\n" + NewRoutes(2));
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   EXPECT_EQ(error.Text(), "invalid IP");
   EXPECT_EQ(Batches(), 0u);
 
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), kTunnel); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), kTunnel); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_EQ(TableFetches(), 1u);
 }
@@ -97,7 +96,7 @@ TEST_F(AddRoutesFromBatFile, AConversionFailureSendsNothingAndKeepsTheStoredTabl
 TEST_F(AddRoutesFromBatFile, AMissingFileFailsBeforeAnythingIsSent) {
   const std::string path = files_.Path() + "/missing.bat";
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   EXPECT_THAT(error.Text(), HasSubstr(path));
   EXPECT_EQ(Batches(), 0u);
 }
@@ -105,14 +104,14 @@ TEST_F(AddRoutesFromBatFile, AMissingFileFailsBeforeAnythingIsSent) {
 TEST_F(AddRoutesFromBatFile, ARefusedTableFetchFailsBeforeTheFileIsRead) {
   sim_.AddFault(ReplyFault("GET", "/rci/show/ip/route", 200, "{\"not\": \"a list\"}"));
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(files_.Path() + "/missing.bat", kTunnel); });
+  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(files_.Path() + "/missing.bat", kTunnel); });
   EXPECT_THAT(error.Text(), HasSubstr("type must be array"));
   EXPECT_THAT(console, HasSubstr("\u26d4   Fetching ip routing table failed after T\n"));
 }
 
 TEST_F(AddRoutesFromBatFile, ManyRoutesTravelInBatchesOfFiftyWithTheSaveLast) {
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(RouteFile(NewRoutes(120)), kTunnel); });
+  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(120)), kTunnel); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(BatchSizes(), ElementsAre(50u, 50u, 21u));
   EXPECT_EQ(sim_.Commands().back(), "system configuration save");
@@ -123,7 +122,7 @@ TEST_F(AddRoutesFromBatFile, ManyRoutesTravelInBatchesOfFiftyWithTheSaveLast) {
 TEST_F(AddRoutesFromBatFile, ABatchErrorFollowsTheInvalidLines) {
   const std::string path = RouteFile("junk\nroute ADD 172.16.0.0 MASK 255.255.0.0\nmore junk\n");
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, "Wireguard9"); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(path, "Wireguard9"); });
   EXPECT_EQ(error.Text(),
             "line has invalid format: 'junk'; line has invalid format: 'more junk'; "
             "error - 5046299 - Network::RoutingTable - no such interface: Wireguard9.");
@@ -132,9 +131,9 @@ TEST_F(AddRoutesFromBatFile, ABatchErrorFollowsTheInvalidLines) {
 TEST_F(AddRoutesFromBatFile, TheTableIsFetchedAgainOnlyAfterRoutesWereSent) {
   const std::string routes = RouteFile(NewRoutes(3));
   Console([&] {
-    EXPECT_FALSE(KeeneticIp().AddRoutesFromBatFile(routes, kTunnel));  // fetches, sends
-    EXPECT_FALSE(KeeneticIp().AddRoutesFromBatFile(routes, kTunnel));  // fetches again, all covered now
-    EXPECT_FALSE(KeeneticIp().AddRoutesFromBatFile(routes, kTunnel));  // uses the stored table
+    EXPECT_FALSE(Ip().AddRoutesFromBatFile(routes, kTunnel));  // fetches, sends
+    EXPECT_FALSE(Ip().AddRoutesFromBatFile(routes, kTunnel));  // fetches again, all covered now
+    EXPECT_FALSE(Ip().AddRoutesFromBatFile(routes, kTunnel));  // uses the stored table
   });
   EXPECT_EQ(TableFetches(), 2u);
   EXPECT_EQ(Batches(), 1u);
@@ -143,10 +142,10 @@ TEST_F(AddRoutesFromBatFile, TheTableIsFetchedAgainOnlyAfterRoutesWereSent) {
 TEST_F(AddRoutesFromBatFile, RoutesDeletedInTheSameRunAreAddedAgain) {
   const std::string routes = RouteFile(NewRoutes(2));
   Console([&] {
-    ASSERT_FALSE(KeeneticIp().AddRoutesFromBatFile(routes, kTunnel));
-    const auto existing = KeeneticIp().GetAllUserRoutesRciIpRoute(kTunnel);
-    ASSERT_FALSE(KeeneticIp().DeleteRoutes(existing.value, kTunnel));
-    ASSERT_FALSE(KeeneticIp().AddRoutesFromBatFile(routes, kTunnel));
+    ASSERT_FALSE(Ip().AddRoutesFromBatFile(routes, kTunnel));
+    const auto existing = Ip().GetAllUserRoutesRciIpRoute(kTunnel);
+    ASSERT_FALSE(Ip().DeleteRoutes(existing.value, kTunnel));
+    ASSERT_FALSE(Ip().AddRoutesFromBatFile(routes, kTunnel));
   });
   EXPECT_EQ(sim_.UserRoutes().size(), 2u);
   EXPECT_EQ(Batches(), 3u);
@@ -154,14 +153,14 @@ TEST_F(AddRoutesFromBatFile, RoutesDeletedInTheSameRunAreAddedAgain) {
 
 TEST_F(AddRoutesFromBatFile, AnInterfaceIdThatWouldAddWordsToTheCommandIsRefused) {
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), "Wireguard0 reject"); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), "Wireguard0 reject"); });
   EXPECT_THAT(error.Text(), HasSubstr("can't go into a router command"));
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
 TEST_F(AddRoutesFromBatFile, AnEmptyInterfaceIdIsPassedThrough) {
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), ""); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), ""); });
   EXPECT_EQ(error.Text(), "error - 7405602 - Command::Base - argument parse error.");
   EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 172.16.0.0 255.255.255.0  auto", "system configuration save"));
 }

@@ -10,7 +10,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using mirelorestapi::KeeneticIp;
 
 constexpr std::chrono::milliseconds kShortTimeout{300};
 
@@ -18,7 +17,7 @@ class AddRoutesFromBatUrl : public IpFixture {
  protected:
   Error Add(const std::string& url, std::string* console = nullptr) {
     Error error;
-    const std::string output = Console([&] { error = KeeneticIp().AddRoutesFromBatUrl(url, kTunnel, kShortTimeout); });
+    const std::string output = Console([&] { error = Ip().AddRoutesFromBatUrl(url, kTunnel, kShortTimeout); });
     if (console != nullptr) *console = output;
     return error;
   }

@@ -2,7 +2,6 @@
 
 #include <regex>
 
-#include "mirelo/mirelocache/ip_route_cache.h"
 
 namespace mirelo::testing {
 
@@ -10,7 +9,6 @@ void IpFixture::SetUp() {
   sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
   sim_.AddInterface(router_sim::RouterSim::SampleWireguard(1));
   SignIn();
-  mirelocache::SetRciShowIpRoute(nullptr);
 }
 
 std::string IpFixture::Console(const std::function<void()>& run) {

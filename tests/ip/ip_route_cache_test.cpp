@@ -1,37 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/ip_route_cache.h"
+#include "mirelo/mirelocache/router_cache.h"
 
 namespace mirelo::mirelocache {
 namespace {
 
-class IpRouteCacheTest : public ::testing::Test {
- protected:
-  void SetUp() override { config::Settings() = {"http://127.0.0.1:1", "admin", "one", "", false}; }
-  void TearDown() override {
-    SetRciShowIpRoute(nullptr);
-    config::Settings() = {};
-  }
-};
-
-TEST_F(IpRouteCacheTest, AStoredTableBelongsToTheSettingsItWasFetchedUnder) {
+TEST(RouterCache, TheNullListIsNothingStoredButAnEmptyTableIsATable) {
+  RouterCache cache;
+  EXPECT_EQ(cache.Routes(), nullptr);
   const auto table = std::make_shared<const RoutingTable>(RoutingTable{{"10.0.0.0/8", "Wireguard0"}});
-  SetRciShowIpRoute(table);
-  EXPECT_EQ(GetRciShowIpRoute(), table);
-
-  config::Settings().Password = "two";
-  EXPECT_EQ(GetRciShowIpRoute(), nullptr);
-  config::Settings().Password = "one";
-  EXPECT_EQ(GetRciShowIpRoute(), table);
-}
-
-TEST_F(IpRouteCacheTest, TheNullListIsNothingStoredButAnEmptyTableIsATable) {
-  SetRciShowIpRoute(nullptr);
-  EXPECT_EQ(GetRciShowIpRoute(), nullptr);
-  SetRciShowIpRoute(std::make_shared<const RoutingTable>());
-  ASSERT_NE(GetRciShowIpRoute(), nullptr);
-  EXPECT_TRUE(GetRciShowIpRoute()->empty());
+  cache.SetRoutes(table);
+  EXPECT_EQ(cache.Routes(), table);
+  cache.SetRoutes(nullptr);
+  EXPECT_EQ(cache.Routes(), nullptr);
+  cache.SetRoutes(std::make_shared<const RoutingTable>());
+  ASSERT_NE(cache.Routes(), nullptr);
+  EXPECT_TRUE(cache.Routes()->empty());
 }
 
 }  // namespace

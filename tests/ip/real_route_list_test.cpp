@@ -13,20 +13,19 @@ namespace {
 using ::testing::Each;
 using ::testing::HasSubstr;
 using ::testing::Le;
-using mirelorestapi::KeeneticIp;
 
 using RealRouteList = IpFixture;
 
 TEST_F(RealRouteList, APublishedListIsAddedOnceAndThenFullyCovered) {
   const std::string path = DataFile("routes/aws.bat");
   Error error;
-  std::string console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   ASSERT_FALSE(error) << error.Text();
   EXPECT_THAT(console, HasSubstr("Adding new 2192 static routes from " + path + " file to Wireguard0 interface"));
   EXPECT_EQ(sim_.Commands().size(), 2193u);
   EXPECT_EQ(Batches(), 44u);
 
-  console = Console([&] { error = KeeneticIp().AddRoutesFromBatFile(path, kTunnel); });
+  console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(console, HasSubstr("No need to add new static routes from " + path + " file"));
   EXPECT_EQ(Batches(), 44u);
@@ -38,7 +37,7 @@ TEST_F(RealRouteList, TenThousandRoutesGoOutIn201RequestsOverOneConnection) {
     text += "route ADD 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) + ".0 MASK 255.255.255.0\n";
   }
   Error error;
-  Console([&] { error = KeeneticIp().AddRoutesFromBatFile(RouteFile(text), kTunnel); });
+  Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(text), kTunnel); });
   ASSERT_FALSE(error) << error.Text();
   const std::vector<std::size_t> sizes = BatchSizes();
   EXPECT_EQ(sizes.size(), 201u);

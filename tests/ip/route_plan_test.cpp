@@ -3,6 +3,7 @@
 
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_plan.h"
+#include "mirelo/mirelospinner/console_progress.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -17,10 +18,12 @@ std::vector<std::string> CommandTexts(const RouteListPlan& plan) {
   return texts;
 }
 
-Result<RouteListPlan> PlanQuietly(std::string_view text, const mirelocache::RoutingTable& table, std::string* console) {
+Result<RouteListPlan> PlanQuietly(std::string_view text, const mirelocache::RoutingTable& table, std::string* output) {
+  mirelospinner::ConsoleProgress console;
   ::testing::internal::CaptureStdout();
-  Result<RouteListPlan> plan = PlanRoutesFromText(text, kTunnel, InterfaceCoverage(table, kTunnel));
-  *console = ::testing::internal::GetCapturedStdout();
+  Result<RouteListPlan> plan =
+      PlanRoutesFromText(text, kTunnel, InterfaceCoverage(table, kTunnel), operation::OperationContext(console));
+  *output = ::testing::internal::GetCapturedStdout();
   return plan;
 }
 

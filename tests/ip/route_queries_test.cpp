@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelocache/ip_route_cache.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "tests/ip/ip_fixture.h"
 
@@ -11,7 +10,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using mirelorestapi::KeeneticIp;
 using mirelorestapimodels::RciIpRoute;
 
 std::vector<std::string> Destinations(const std::vector<mirelorestapimodels::RciShowIpRoute>& entries) {
@@ -25,9 +23,9 @@ using ShowIpRoute = IpFixture;
 TEST_F(ShowIpRoute, ReturnsTheInterfaceEntriesOrAllForAnEmptyId) {
   AddNetworkRoute("10.0.0.0", "255.0.0.0", kTunnel);
   std::string console = Console([&] {
-    EXPECT_THAT(Destinations(KeeneticIp().ShowIpRoute(kTunnel).value),
+    EXPECT_THAT(Destinations(Ip().ShowIpRoute(kTunnel).value),
                 ElementsAre("10.8.0.2/32 Wireguard0", "10.0.0.0/8 Wireguard0"));
-    EXPECT_THAT(Destinations(KeeneticIp().ShowIpRoute("").value),
+    EXPECT_THAT(Destinations(Ip().ShowIpRoute("").value),
                 ElementsAre("0.0.0.0/0 GigabitEthernet1", "198.51.100.0/24 GigabitEthernet1", "192.168.1.0/24 Bridge0",
                             "10.8.0.2/32 Wireguard0", "10.8.1.2/32 Wireguard1", "10.0.0.0/8 Wireguard0"));
   });
@@ -40,7 +38,7 @@ TEST_F(ShowIpRoute, ANullReplyIsFetchedAgainButAnEmptyListIsKept) {
   sim_.AddFault(ReplyFault("GET", "/rci/show/ip/route", 200, "[]"));
   Console([&] {
     for (int call = 0; call < 3; ++call) {
-      const auto entries = KeeneticIp().ShowIpRoute(kTunnel);
+      const auto entries = Ip().ShowIpRoute(kTunnel);
       EXPECT_FALSE(entries.error) << entries.error.Text();
       EXPECT_TRUE(entries.value.empty());
     }
@@ -49,14 +47,14 @@ TEST_F(ShowIpRoute, ANullReplyIsFetchedAgainButAnEmptyListIsKept) {
 }
 
 TEST_F(ShowIpRoute, AFailedFetchKeepsTheStoredTable) {
-  Console([&] { ASSERT_FALSE(KeeneticIp().ShowIpRoute(kTunnel).error); });
-  mirelocache::SetRciShowIpRoute(nullptr);
+  Console([&] { ASSERT_FALSE(Ip().ShowIpRoute(kTunnel).error); });
+  Session().Cache().SetRoutes(nullptr);
   sim_.AddFault(ReplyFault("GET", "/rci/show/ip/route", 200, "[{\"destination\": 5}]"));
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> entries;
-  const std::string console = Console([&] { entries = KeeneticIp().ShowIpRoute(kTunnel); });
+  const std::string console = Console([&] { entries = Ip().ShowIpRoute(kTunnel); });
   EXPECT_THAT(entries.error.Text(), HasSubstr("type must be string"));
   EXPECT_THAT(console, HasSubstr("\u26d4   Fetching ip routing table failed after T\n"));
-  EXPECT_EQ(mirelocache::GetRciShowIpRoute(), nullptr);
+  EXPECT_EQ(Session().Cache().Routes(), nullptr);
 }
 
 using UserRoutes = IpFixture;
@@ -71,7 +69,7 @@ TEST_F(UserRoutes, KeepsNetworkAndHostRoutesOfTheInterface) {
   sim_.AddUserRoute(host);
 
   Result<std::vector<RciIpRoute>> routes;
-  const std::string console = Console([&] { routes = KeeneticIp().GetAllUserRoutesRciIpRoute(kTunnel); });
+  const std::string console = Console([&] { routes = Ip().GetAllUserRoutesRciIpRoute(kTunnel); });
   ASSERT_FALSE(routes.error) << routes.error.Text();
   ASSERT_EQ(routes.value.size(), 2u);
   EXPECT_EQ(routes.value[0].Network, "10.0.0.0");
@@ -88,7 +86,7 @@ TEST_F(UserRoutes, ABareObjectForASingleRouteIsAListOfOne) {
   sim_.SetSingleRouteAsObject(true);
   AddNetworkRoute("10.0.0.0", "255.0.0.0", kTunnel);
   Result<std::vector<RciIpRoute>> routes;
-  Console([&] { routes = KeeneticIp().GetAllUserRoutesRciIpRoute(kTunnel); });
+  Console([&] { routes = Ip().GetAllUserRoutesRciIpRoute(kTunnel); });
   ASSERT_FALSE(routes.error) << routes.error.Text();
   ASSERT_EQ(routes.value.size(), 1u);
   EXPECT_EQ(routes.value[0].Network, "10.0.0.0");
@@ -97,7 +95,7 @@ TEST_F(UserRoutes, ABareObjectForASingleRouteIsAListOfOne) {
 TEST_F(UserRoutes, AReplyThatIsNoListFails) {
   sim_.AddFault(ReplyFault("GET", "/rci/ip/route", 200, "\"routes\""));
   Result<std::vector<RciIpRoute>> routes;
-  const std::string console = Console([&] { routes = KeeneticIp().GetAllUserRoutesRciIpRoute(kTunnel); });
+  const std::string console = Console([&] { routes = Ip().GetAllUserRoutesRciIpRoute(kTunnel); });
   EXPECT_THAT(routes.error.Text(), HasSubstr("type must be array"));
   EXPECT_THAT(console, HasSubstr("\u26d4   Fetching static routes failed after T\n"));
   EXPECT_EQ(console.find("Found"), std::string::npos);
@@ -117,16 +115,16 @@ TEST_F(DeleteRoutes, DeletesNetworkAndHostRoutesOfTheInterfaceOnly) {
   host.host = "1.2.3.4";
   host.interface = kTunnel;
   sim_.AddUserRoute(host);
-  Console([&] { ASSERT_FALSE(KeeneticIp().ShowIpRoute(kTunnel).error); });
+  Console([&] { ASSERT_FALSE(Ip().ShowIpRoute(kTunnel).error); });
 
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().DeleteRoutes(routes, kTunnel); });
+  const std::string console = Console([&] { error = Ip().DeleteRoutes(routes, kTunnel); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(sim_.Commands(), ElementsAre("no ip route 10.0.0.0 255.0.0.0 Wireguard0", "no ip route 1.2.3.4 Wireguard0",
                                            "system configuration save"));
   ASSERT_EQ(sim_.UserRoutes().size(), 1u);
   EXPECT_EQ(sim_.UserRoutes()[0].interface, "Wireguard1");
-  EXPECT_EQ(mirelocache::GetRciShowIpRoute(), nullptr);
+  EXPECT_EQ(Session().Cache().Routes(), nullptr);
   EXPECT_EQ(console,
             "\u231b   Deleting 2 static routes with Wireguard0 interface ...\n"
             "\u2705   Deleting 2 static routes with Wireguard0 interface completed after T\n");
@@ -134,7 +132,7 @@ TEST_F(DeleteRoutes, DeletesNetworkAndHostRoutesOfTheInterfaceOnly) {
 
 TEST_F(DeleteRoutes, AnEmptyListSendsNothing) {
   Error error;
-  const std::string console = Console([&] { error = KeeneticIp().DeleteRoutes({}, kTunnel); });
+  const std::string console = Console([&] { error = Ip().DeleteRoutes({}, kTunnel); });
   EXPECT_FALSE(error);
   EXPECT_EQ(console, "No need to delete static routes\n");
   EXPECT_TRUE(sim_.Requests().empty());
@@ -142,7 +140,7 @@ TEST_F(DeleteRoutes, AnEmptyListSendsNothing) {
 
 TEST_F(DeleteRoutes, ARefusedDeletionIsTheBatchError) {
   Error error;
-  Console([&] { error = KeeneticIp().DeleteRoutes({{"10.0.0.0", "", "255.0.0.0", kTunnel, true}}, kTunnel); });
+  Console([&] { error = Ip().DeleteRoutes({{"10.0.0.0", "", "255.0.0.0", kTunnel, true}}, kTunnel); });
   EXPECT_THAT(error.Text(), HasSubstr("error - 7471107 - Command::Root - no input"));
 }
 

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mirelo/config/router_settings.h"
-#include "mirelo/mirelorestapi/common/keenetic_common.h"
 
 namespace mirelo::testing {
 
@@ -45,21 +43,17 @@ RouterFixture::RouterFixture() : sim_(SimulatorOptions()) {
   UseCredentials(kTestLogin, kTestPassword);
 }
 
-RouterFixture::~RouterFixture() {
-  sim_.Stop();
-  config::Settings() = {};
-}
+RouterFixture::~RouterFixture() { sim_.Stop(); }
 
 void RouterFixture::UseCredentials(const std::string& login, const std::string& password) {
-  config::RouterSettings& settings = config::Settings();
-  settings.URL = sim_.BaseUrl();
-  settings.Login = login;
-  settings.Password = password;
+  settings_.URL = sim_.BaseUrl();
+  settings_.Login = login;
+  settings_.Password = password;
 }
 
 void RouterFixture::SignIn() {
-  CaptureStdout([] {
-    const Error error = mirelorestapi::KeeneticCommon().Auth();
+  CaptureStdout([this] {
+    const Error error = Common().Auth();
     ASSERT_FALSE(error) << error.Text();
   });
   sim_.ClearRequests();

@@ -5,6 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "mirelo/config/router_settings.h"
+#include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
+#include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/mirelorestapi/common/current_session.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/mirelorestapi/ip/keenetic_ip.h"
+#include "mirelo/mirelospinner/console_progress.h"
 #include "tests/support/temp_directory.h"
 #include "tools/router-sim/router_sim.h"
 
@@ -18,8 +26,10 @@ router_sim::Fault ReplyFault(const std::string& method, const std::string& path,
                              int count = 1);
 router_sim::Fault DropFault(const std::string& method, const std::string& path, int count);
 
-// A router simulator on 127.0.0.1:<free port> with the router settings pointed at it and HOME in a
-// temporary directory, so every test starts with no cookie file and a router of its own.
+// A router simulator on 127.0.0.1:<free port>, router settings pointed at it and HOME in a temporary
+// directory, so every test starts with no cookie file and a router of its own. The services work on
+// the session of the current settings (a new one when the settings change, as in the program) and
+// print their console lines to standard output.
 class RouterFixture : public ::testing::Test {
  protected:
   RouterFixture();
@@ -27,6 +37,14 @@ class RouterFixture : public ::testing::Test {
 
   // Sets the router settings to the simulator's address with the given credentials.
   void UseCredentials(const std::string& login, const std::string& password);
+  // The session of the current settings, and the services on it for one operation.
+  mirelorestapi::RouterSession& Session() { return *session_.Use(settings_); }
+  operation::OperationContext Ctx() { return operation::OperationContext(console_); }
+  mirelorestapi::keeneticCommon Common() { return {Session(), Ctx()}; }
+  mirelorestapi::keeneticIp Ip() { return {Session(), Ctx()}; }
+  mirelorestapi::keeneticInterface Interfaces() { return {Session(), Ctx()}; }
+  mirelorestapi::keeneticAwgconf Awg() { return {Session(), Ctx()}; }
+  mirelorestapi::checks Checks() { return {Session(), Ctx()}; }
   // Signs in through the library and fails the test when that does not work.
   void SignIn();
   // What the function wrote to the standard output stream.
@@ -38,6 +56,9 @@ class RouterFixture : public ::testing::Test {
 
   ScopedHome home_;
   router_sim::RouterSim sim_;
+  config::RouterSettings settings_;
+  mirelospinner::ConsoleProgress console_;
+  mirelorestapi::CurrentSession session_;
 };
 
 }  // namespace mirelo::testing

@@ -5,7 +5,6 @@
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::mirelorestapi {
@@ -33,20 +32,15 @@ Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path, 
   const mirelorestapimodels::Import request{crypto::Base64(content.value), "", fileName.value};
 
   Result<CreatedInterface> created;
-  created.error = mirelospinner::WrapWithSpinner("Adding interface from the config file", [&] {
+  created.error = common_.Context().RunStep({.kind = operation::StepKind::ImportInterface}, [&] {
     Result<std::string> body =
-        KeeneticCommon().ExecutePostSubPath("/rci/interface/wireguard/import", nlohmann::ordered_json(request));
+        common_.ExecutePostSubPath("/rci/interface/wireguard/import", nlohmann::ordered_json(request));
     if (body.error) return body.error;
     created = mirelorestapimodels::DecodeJson<CreatedInterface>(body.value);
     // The decoding error first, then the router's refusals.
     return Append(created.error, RefusedCommandErrors(created.value.Status));
   });
   return created;
-}
-
-const keeneticAwgconf& KeeneticAwgconf() {
-  static const keeneticAwgconf instance;
-  return instance;
 }
 
 }  // namespace mirelo::mirelorestapi

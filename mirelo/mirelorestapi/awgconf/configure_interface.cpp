@@ -4,11 +4,10 @@
 #include <string_view>
 
 #include "mirelo/ini/file.h"
-#include "mirelo/mirelolog/color.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
-#include "mirelo/mirelorestapi/interface/command_text.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/platform/files.h"
 
@@ -43,19 +42,19 @@ Result<std::string> AscCommand(const std::string& id, const std::vector<std::str
 
 Error keeneticAwgconf::ConfigureOrUpdateInterface(const std::string& path, const std::string& id) const {
   if (path.empty()) return Error::New("conf-file flag is required");
-  if (Error badId = Checks().CheckInterfaceId(id)) return badId;
-  if (Error missing = Checks().CheckInterfaceExists(id)) return missing;
+  const checks preflight(common_.Session(), common_.Context());
+  if (Error badId = preflight.CheckInterfaceId(id)) return badId;
+  if (Error missing = preflight.CheckInterfaceExists(id)) return missing;
   Result<std::vector<std::string>> fileValues = ReadFileValues(path);
   if (fileValues.error) return fileValues.error;
-  auto configuration = KeeneticInterface().GetInterfaceViaRciShowScInterfaces(id);
+  auto configuration = keeneticInterface(common_.Session(), common_.Context()).GetInterfaceViaRciShowScInterfaces(id);
   if (configuration.error) return configuration.error;
 
   // Compared as texts: "05" is not "5".
   if (fileValues.value == RouterValues(configuration.value.Wireguard.Asc)) return {};
   Result<std::string> command = AscCommand(id, fileValues.value);
   if (command.error) return command.error;
-  const std::string title = fmt::format("Configuring {} interface with ASC parameters", mirelolog::Cyan(id));
-  return KeeneticCommon().ExecuteAndSave(title, {{command.value}}).error;
+  return common_.ExecuteAndSave({.kind = operation::StepKind::ConfigureAsc, .interfaceId = id}, {{command.value}}).error;
 }
 
 }  // namespace mirelo::mirelorestapi

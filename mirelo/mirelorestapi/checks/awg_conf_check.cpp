@@ -7,7 +7,7 @@
 #include "mirelo/ini/file.h"
 #include "mirelo/mirelolog/color.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
-#include "mirelo/mirelorestapi/interface/case_folding.h"
+#include "mirelo/text/case_folding.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 
 namespace mirelo::mirelorestapi {
@@ -42,8 +42,8 @@ Result<ConnectionIdentity> ReadConnectionIdentity(const std::string& path) {
 }
 
 bool IsSameConnection(const RciShowScInterface& configuration, const Peer& peer, const ConnectionIdentity& wanted) {
-  return EqualFold(peer.Key, wanted.publicKey) && EqualFold(peer.Endpoint.Address, wanted.endpoint) &&
-         EqualFold(configuration.IP.Address.Address, wanted.address);
+  return text::EqualFold(peer.Key, wanted.publicKey) && text::EqualFold(peer.Endpoint.Address, wanted.endpoint) &&
+         text::EqualFold(configuration.IP.Address.Address, wanted.address);
 }
 
 std::vector<std::string> WireguardIds(const mirelorestapimodels::RciShowInterfaces& interfaces) {
@@ -55,7 +55,7 @@ std::vector<std::string> WireguardIds(const mirelorestapimodels::RciShowInterfac
 }  // namespace
 
 Error checks::CheckAWGInterfaceExistsFromConfFile(const std::string& path) const {
-  const keeneticInterface& interfaces = KeeneticInterface();
+  const keeneticInterface interfaces(common_.Session(), common_.Context());
   auto wireguards = interfaces.GetInterfacesViaRciShowInterfaces(true, {"Wireguard"});
   if (wireguards.error) return wireguards.error;
   // With no WireGuard interface the id list is empty, which asks for every configuration.

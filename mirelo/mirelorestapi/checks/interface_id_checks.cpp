@@ -6,7 +6,8 @@
 namespace mirelo::mirelorestapi {
 
 Error checks::CheckInterfaceExists(const std::string& id) const {
-  auto interfaces = KeeneticInterface().GetInterfacesViaRciShowInterfaces(false, {});
+  auto interfaces =
+      keeneticInterface(common_.Session(), common_.Context()).GetInterfacesViaRciShowInterfaces(false, {});
   if (interfaces.error) return interfaces.error;
   const bool found = std::any_of(interfaces.value.begin(), interfaces.value.end(),
                                  [&](const auto& entry) { return entry.second.Id == id; });
@@ -17,11 +18,6 @@ Error checks::CheckInterfaceExists(const std::string& id) const {
 Error checks::CheckInterfaceId(const std::string& id) const {
   if (id.empty()) return Error::New("please specify a keenetic interface id via flag/field/variable");
   return {};
-}
-
-const checks& Checks() {
-  static const checks instance;
-  return instance;
 }
 
 }  // namespace mirelo::mirelorestapi

@@ -1,16 +1,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "mirelo/config/router_settings.h"
 #include "mirelo/crypto/digest.h"
-#include "mirelo/mirelocache/runtime_config.h"
-#include "mirelo/mirelolog/color.h"
-#include "mirelo/mirelolog/log.h"
-#include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/common/session.h"
 #include "mirelo/mirelorestapimodels/system_mode.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -20,8 +14,8 @@ constexpr const char* kAuthPath = "/auth";
 bool IsSignedIn(long status) { return status >= 200 && status <= 202; }
 
 // The answer to the router's challenge; the password only ever enters the MD5 digest.
-std::string ChallengeAnswer(const std::string& realm, const std::string& challenge) {
-  const config::RouterSettings& settings = config::Settings();
+std::string ChallengeAnswer(const config::RouterSettings& settings, const std::string& realm,
+                            const std::string& challenge) {
   const std::string credentials = crypto::Md5Hex(settings.Login + ":" + realm + ":" + settings.Password);
   return crypto::Sha256Hex(challenge + credentials);
 }
@@ -32,26 +26,26 @@ std::string CookieFromSetCookie(const http::Headers& headers) {
 }
 
 Error RouterNotAvailable(const http::Reply& reply) {
-  const long code = reply.Received() ? reply.response->statusCode : 0;
-  const std::string status = reply.Received() ? reply.response->status : "";
-  return Append(reply.error,
-                Error::Format("keenetic router is not available, status code: {}, status: {}", code, status));
+  return Append(reply.error, Error::Format("keenetic router is not available, status code: {}, status: {}",
+                                          reply.response.statusCode, reply.response.status));
 }
 
 // Answers a challenge received with a 401 to GET "/auth".
-Error AnswerChallenge(http::Client& client, const http::Response& refusal, const Error& firstError) {
+Error AnswerChallenge(RouterSession& router, http::Client& client, const http::Response& refusal,
+                      const operation::StopCondition& stop, const Error& firstError) {
   const std::string realm = http::FindHeader(refusal.headers, "x-ndm-realm").value_or("");
   const std::string challenge = http::FindHeader(refusal.headers, "x-ndm-challenge").value_or("");
   const std::string cookie = CookieFromSetCookie(refusal.headers);
-  if (Error error = writeAuthCookie(cookie)) return Append(firstError, error);
+  if (Error error = router.Cookies().writeAuthCookie(cookie)) return Append(firstError, error);
 
+  const config::RouterSettings& settings = router.Settings();
   nlohmann::ordered_json body;
-  body["login"] = config::Settings().Login;
-  body["password"] = ChallengeAnswer(realm, challenge);
-  session::SetSessionCookie(client, cookie);
-  const http::Reply reply = client.PostJson(kAuthPath, EncodeJsonBody(body));
+  body["login"] = settings.Login;
+  body["password"] = ChallengeAnswer(settings, realm, challenge);
+  router.SetSessionCookie(cookie);
+  const http::Reply reply = client.PostJson(kAuthPath, EncodeJsonBody(body), stop);
   if (!reply.Received()) return Append(firstError, reply.error);
-  if (reply.response->statusCode == 401) {
+  if (reply.response.statusCode == 401) {
     return Append(firstError, Error::New("can't authorize in keenetic. Verify your login and password"));
   }
   return {};
@@ -61,23 +55,24 @@ Error AnswerChallenge(http::Client& client, const http::Response& refusal, const
 
 namespace session {
 
-Error performAuth(http::Client& client) {
-  const http::Reply reply = client.Get(kAuthPath);
-  if (!reply.response) return reply.error;
-  if (reply.Received() && IsSignedIn(reply.response->statusCode)) return {};
-  if (reply.Received() && reply.response->statusCode == 401) {
-    return AnswerChallenge(client, *reply.response, reply.error);
+Error performAuth(RouterSession& router, http::Client& client, const operation::StopCondition& stop) {
+  const http::Reply reply = client.Get(kAuthPath, stop);
+  if (!reply.Sent()) return reply.error;
+  if (reply.Received() && IsSignedIn(reply.response.statusCode)) return {};
+  if (reply.Received() && reply.response.statusCode == 401) {
+    return AnswerChallenge(router, client, reply.response, stop, reply.error);
   }
   return RouterNotAvailable(reply);
 }
 
-Error authRetryMiddleware(http::Client& client, const http::Request& request, http::Response& response) {
+Error authRetryMiddleware(RouterSession& router, http::Client& client, const http::Request& request,
+                          http::Response& response) {
   // The sign-in handles its own refusals, and a repeated request is never renewed twice: a router that
   // refuses even a fresh session gets its reply passed on as it is.
   if (response.statusCode != 401 || request.path == kAuthPath || request.repeated) return {};
 
-  DropSessionCookie(client);
-  if (Error error = performAuth(client)) return error;
+  router.DropSessionCookie();
+  if (Error error = performAuth(router, client, request.stop)) return error;
 
   http::Request repeat = request;
   repeat.repeated = true;
@@ -85,7 +80,7 @@ Error authRetryMiddleware(http::Client& client, const http::Request& request, ht
   repeat.headers.push_back({"Cookie", client.DefaultHeader("Cookie")});
   http::Reply repeated = client.Send(repeat);
   if (repeated.error) return repeated.error;
-  if (repeated.response) response = std::move(*repeated.response);
+  if (repeated.Received()) response = std::move(repeated.response);
   return {};
 }
 
@@ -105,20 +100,19 @@ Result<mirelorestapimodels::Version> keeneticCommon::Version() const {
 }
 
 Error keeneticCommon::Auth() const {
-  const std::string title = fmt::format("Authorizing in {}", mirelolog::Cyan("Keenetic"));
-  Error error = mirelospinner::WrapWithSpinner(title, [this] {
+  Error error = ctx_.RunStep({.kind = operation::StepKind::SignIn}, [this] {
     Result<http::Client*> client = GetApiClient();
     if (client.error) return client.error;
-    return session::performAuth(*client.value);
+    return session::performAuth(session_, *client.value, ctx_.Stop());
   });
   if (error) return error;
   if (Error modeError = CheckRouterMode().error) return modeError;
   Result<mirelorestapimodels::Version> version = Version();
   if (version.error) return version.error;
 
-  mirelolog::InfoSubStepf("{}: {}", mirelolog::Blue("Router"), mirelolog::Cyan(version.value.Model));
-  mirelolog::InfoSubStepf("{}: {}", mirelolog::Blue("OS version"), mirelolog::Cyan(version.value.Title));
-  mirelocache::UpdateRuntimeConfig([&](config::Runtime& runtime) { runtime.RouterInfo.Version = version.value; });
+  ctx_.Report({.kind = operation::NoteKind::RouterModel, .text = version.value.Model});
+  ctx_.Report({.kind = operation::NoteKind::OsVersion, .text = version.value.Title});
+  session_.Cache().UpdateRuntime([&](config::Runtime& runtime) { runtime.RouterInfo.Version = version.value; });
   return {};
 }
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -5,7 +6,6 @@
 
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -43,19 +43,23 @@ Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statu
 Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::vector<ParseRequest>& commands) const {
   Result<std::vector<ParseResponse>> result;
   for (std::size_t start = 0; start < commands.size(); start += kChunkSize) {
+    const std::string sent = fmt::format("{} of {} commands sent", start, commands.size());
+    if (Error stopped = ctx_.Stop().Check(sent)) return {std::move(result.value), Append(result.error, stopped)};
     const auto chunk = std::span(commands).subspan(start, std::min(kChunkSize, commands.size() - start));
     Result<http::Client*> client = GetApiClient();
     if (client.error) return {std::move(result.value), Append(result.error, client.error)};
 
     const nlohmann::json body(std::vector<ParseRequest>(chunk.begin(), chunk.end()));
-    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body));
-    if (reply.response) result.error = Append(result.error, CollectChunkReply(*reply.response, result.value));
+    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body), ctx_.Stop());
+    // A chunk that went out without a reply is judged like an empty reply with no status.
+    if (reply.Sent()) result.error = Append(result.error, CollectChunkReply(reply.response, result.value));
     result.error = Append(result.error, reply.error);
+    ctx_.Progress().Counted({operation::CountKind::CommandsSent, start + chunk.size(), commands.size()});
   }
   return result;
 }
 
-std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<ParseRequest> commands) const {
+std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<ParseRequest> commands) {
   const auto save = std::find_if(commands.begin(), commands.end(),
                                  [](const ParseRequest& command) { return command.Parse == kSaveConfigCommand; });
   if (save != commands.end()) commands.erase(save);
@@ -63,14 +67,22 @@ std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<Pars
   return commands;
 }
 
-Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(std::string_view title,
+Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(const operation::Step& step,
                                                                   std::vector<ParseRequest> commands) const {
   Result<std::vector<ParseResponse>> sent;
-  sent.error = mirelospinner::WrapWithSpinner(title, [&] {
+  sent.error = ctx_.RunStep(step, [&] {
     sent = ExecutePostParse(EnsureSaveConfigAtEnd(std::move(commands)));
     return sent.error;
   });
   return sent;
+}
+
+void keeneticCommon::ReportRouterMessages(const std::vector<ParseResponse>& responses) const {
+  for (const ParseResponse& response : responses) {
+    for (const auto& status : response.Parse.Status) {
+      ctx_.Report({.kind = operation::NoteKind::RouterMessage, .text = status.Message});
+    }
+  }
 }
 
 }  // namespace mirelo::mirelorestapi

@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <ctime>
 #include <filesystem>
 
-#include "mirelo/config/router_settings.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
 
@@ -15,45 +13,29 @@ namespace mirelo::mirelorestapi {
 namespace {
 
 namespace fs = std::filesystem;
-using mirelorestapimodels::ReadMember;
-using mirelorestapimodels::RequireObject;
+using mirelorestapimodels::JsonMember;
+using mirelorestapimodels::ReadRecord;
 
 constexpr mode_t kDirectoryMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr auto kMaxAge = std::chrono::hours(168);
 
-std::atomic<bool> cleanUpDone{false};
+constexpr std::tuple kCookieMembers{JsonMember{"value", &keeneticCacheCookie::Value},
+                                    JsonMember{"update_time", &keeneticCacheCookie::UpdateTime}};
+constexpr std::tuple kFileMembers{JsonMember{"cookie", &keeneticCacheFile::Cookie}};
 
-Result<std::string> BaseDirectory() {
-  const std::string& dataDir = config::Settings().DataDir;
+Result<std::string> BaseDirectory(const std::string& dataDir) {
   if (dataDir.empty()) return platform::HomeDirectory();
   std::string cleaned = fs::path(dataDir).lexically_normal().string();
   if (cleaned.size() > 1 && cleaned.ends_with('/')) cleaned.pop_back();
   return {cleaned.empty() ? "." : cleaned, {}};
 }
 
-// One file per router address, login and password: the name is the settings' identity.
-std::string CacheFileName() { return config::SettingsIdentity() + ".json"; }
-
-Error CleanUpOnce(const std::string& directory) {
-  if (cleanUpDone.load()) return {};
-  Error error = RemoveStaleCacheFiles(directory, std::chrono::system_clock::now());
-  if (!error) cleanUpDone.store(true);
-  return error;
-}
-
 }  // namespace
 
-void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) {
-  RequireObject(json);
-  ReadMember(json, "value", cookie.Value);
-  ReadMember(json, "update_time", cookie.UpdateTime);
-}
+void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) { ReadRecord(json, cookie, kCookieMembers); }
 
-void from_json(const nlohmann::json& json, keeneticCacheFile& file) {
-  RequireObject(json);
-  ReadMember(json, "cookie", file.Cookie);
-}
+void from_json(const nlohmann::json& json, keeneticCacheFile& file) { ReadRecord(json, file, kFileMembers); }
 
 Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now) {
   std::error_code failure;
@@ -104,14 +86,27 @@ Error keeneticCacheFile::Save() const {
   return platform::WriteFileAtomically(path, EncodeCacheFile(*this), kFileMode);
 }
 
-Result<keeneticCacheFile> getKeeneticCacheFile() {
-  Result<std::string> base = BaseDirectory();
-  if (base.error) return {{}, base.error};
-  const std::string directory = base.value + "/.mirelo";
-  if (Error error = platform::MakeDirectories(directory, kDirectoryMode)) return {{}, error};
-  if (Error error = CleanUpOnce(directory)) return {{}, error};
+Result<std::string> CookieCache::Directory() const {
+  Result<std::string> base = BaseDirectory(settings_.DataDir);
+  if (base.error) return base;
+  return {base.value + "/.mirelo", {}};
+}
 
-  const std::string path = directory + "/" + CacheFileName();
+Error CookieCache::RemoveStaleFilesOnce(const std::string& directory) {
+  if (staleFilesRemoved_.load()) return {};
+  Error error = RemoveStaleCacheFiles(directory, std::chrono::system_clock::now());
+  if (!error) staleFilesRemoved_.store(true);
+  return error;
+}
+
+Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
+  Result<std::string> directory = Directory();
+  if (directory.error) return {{}, directory.error};
+  if (Error error = platform::MakeDirectories(directory.value, kDirectoryMode)) return {{}, error};
+  if (Error error = RemoveStaleFilesOnce(directory.value)) return {{}, error};
+
+  // One file per router address, login and password: the name is the settings' identity.
+  const std::string path = directory.value + "/" + settings_.Identity() + ".json";
   if (Error error = platform::CreateFileIfMissing(path, "{}", kFileMode).error) return {{}, error};
   Result<std::string> content = platform::ReadWholeFile(path);
   if (content.error) return {{}, content.error};
@@ -121,13 +116,13 @@ Result<keeneticCacheFile> getKeeneticCacheFile() {
   return file;
 }
 
-Result<std::string> getAuthCookie() {
+Result<std::string> CookieCache::getAuthCookie() {
   Result<keeneticCacheFile> file = getKeeneticCacheFile();
   if (file.error) return {{}, file.error};
   return {file.value.Cookie.Value, {}};
 }
 
-Error writeAuthCookie(const std::string& cookie) {
+Error CookieCache::writeAuthCookie(const std::string& cookie) {
   Result<keeneticCacheFile> file = getKeeneticCacheFile();
   if (file.error) return file.error;
   file.value.Cookie.Value = cookie;

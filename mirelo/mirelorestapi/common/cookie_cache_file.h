@@ -2,9 +2,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
+#include "mirelo/config/router_settings.h"
 #include "mirelo/errors/error.h"
 
 namespace mirelo::mirelorestapi {
@@ -21,18 +23,31 @@ struct keeneticCacheFile {
   keeneticCacheCookie Cookie;
   std::string path;
 
-  Error Save() const;
+  [[nodiscard]] Error Save() const;
 };
 
-// Finds, cleans, creates and reads the cookie cache file of the current router settings.
-Result<keeneticCacheFile> getKeeneticCacheFile();
-// The cached cookie of the current settings (empty when none).
-Result<std::string> getAuthCookie();
-// Stores a new cookie in the file of the current settings.
-Error writeAuthCookie(const std::string& cookie);
+// The cookie cache of one router's address, login and password.
+class CookieCache {
+ public:
+  explicit CookieCache(config::RouterSettings settings) : settings_(std::move(settings)) {}
+
+  // Finds, cleans (once for this cache), creates and reads the file.
+  [[nodiscard]] Result<keeneticCacheFile> getKeeneticCacheFile();
+  // The cached cookie (empty when none).
+  [[nodiscard]] Result<std::string> getAuthCookie();
+  // Stores a new cookie in the file.
+  [[nodiscard]] Error writeAuthCookie(const std::string& cookie);
+
+ private:
+  [[nodiscard]] Result<std::string> Directory() const;
+  [[nodiscard]] Error RemoveStaleFilesOnce(const std::string& directory);
+
+  const config::RouterSettings settings_;
+  std::atomic<bool> staleFilesRemoved_{false};
+};
 
 // Removes every file below the directory last modified at least 7 days before `now`; directories stay.
-Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now);
+[[nodiscard]] Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now);
 
 // The file's exact bytes: two-space JSON, "value" before "update_time", no final newline.
 std::string EncodeCacheFile(const keeneticCacheFile& file);

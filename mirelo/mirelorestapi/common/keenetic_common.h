@@ -8,57 +8,69 @@
 
 #include "mirelo/errors/error.h"
 #include "mirelo/http/client.h"
+#include "mirelo/mirelorestapi/common/router_session.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelorestapimodels/parse.h"
 #include "mirelo/mirelorestapimodels/version.h"
+#include "mirelo/operation/context.h"
 
 namespace mirelo::mirelorestapi {
 
-// The router session: the one signed-in HTTP client, plain queries, sign-in, and command batches.
-// Stateless; everything it shares lives in the client and the process-wide settings.
+// Talking to one router for one operation: plain queries, sign-in, and command batches, over the
+// session's signed-in client, reporting to the operation's context and stopping when it says so.
 class keeneticCommon {
  public:
-  // The process-wide client, with the base address of the current settings and the session cookie
-  // (loaded from the cookie cache file when the client has none). Fails when that file cannot be read.
-  Result<http::Client*> GetApiClient() const;
+  keeneticCommon(RouterSession& session, operation::OperationContext ctx) : session_(session), ctx_(std::move(ctx)) {}
+
+  RouterSession& Session() const { return session_; }
+  const operation::OperationContext& Context() const { return ctx_; }
+
+  // The session's client (see RouterSession::ApiClient).
+  [[nodiscard]] Result<http::Client*> GetApiClient() const { return session_.ApiClient(); }
 
   // Signed-in requests; the reply body whatever its status (a refused session is renewed on the way).
-  Result<std::string> ExecuteGetSubPath(const std::string& path) const;
-  Result<std::string> ExecutePostSubPath(const std::string& path, const nlohmann::ordered_json& body) const;
+  [[nodiscard]] Result<std::string> ExecuteGetSubPath(const std::string& path) const;
+  [[nodiscard]] Result<std::string> ExecutePostSubPath(const std::string& path,
+                                                       const nlohmann::ordered_json& body) const;
   // A signed-in GET with the reply body decoded as the model T.
   template <typename T>
-  Result<T> ExecuteGetDecoded(const std::string& path) const {
+  [[nodiscard]] Result<T> ExecuteGetDecoded(const std::string& path) const {
     Result<std::string> body = ExecuteGetSubPath(path);
     if (body.error) return {{}, body.error};
     return mirelorestapimodels::DecodeJson<T>(body.value);
   }
 
-  // Signs in, checks router mode, reads the version, prints it and records it.
-  Error Auth() const;
+  // Signs in, checks router mode, reads the version, reports it and records it in the session.
+  [[nodiscard]] Error Auth() const;
   struct RouterMode {
     std::string active;
     std::string selected;
   };
-  Result<RouterMode> CheckRouterMode() const;
-  Result<mirelorestapimodels::Version> Version() const;
+  [[nodiscard]] Result<RouterMode> CheckRouterMode() const;
+  [[nodiscard]] Result<mirelorestapimodels::Version> Version() const;
 
   // Sends the commands in chunks of at most 50, every chunk even after failures; returns every parsed
-  // reply element together with all failures combined.
-  Result<std::vector<mirelorestapimodels::ParseResponse>> ExecutePostParse(
+  // reply element together with all failures combined. Reports the commands sent after each chunk and
+  // sends no further chunk once the context says stop.
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> ExecutePostParse(
       const std::vector<mirelorestapimodels::ParseRequest>& commands) const;
   // The same commands with "system configuration save" moved (or added) to the end.
-  std::vector<mirelorestapimodels::ParseRequest> EnsureSaveConfigAtEnd(
-      std::vector<mirelorestapimodels::ParseRequest> commands) const;
+  static std::vector<mirelorestapimodels::ParseRequest> EnsureSaveConfigAtEnd(
+      std::vector<mirelorestapimodels::ParseRequest> commands);
   // A configuration change: the commands with the save at the end, sent by ExecutePostParse as one
-  // progress step with the title.
-  Result<std::vector<mirelorestapimodels::ParseResponse>> ExecuteAndSave(
-      std::string_view title, std::vector<mirelorestapimodels::ParseRequest> commands) const;
+  // progress step.
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> ExecuteAndSave(
+      const operation::Step& step, std::vector<mirelorestapimodels::ParseRequest> commands) const;
+  // Reports every message of the router's replies as a note.
+  void ReportRouterMessages(const std::vector<mirelorestapimodels::ParseResponse>& responses) const;
+
+ private:
+  RouterSession& session_;
+  operation::OperationContext ctx_;
 };
 
 // One error for every message of the router whose status is "error": "status - code - ident - message".
-Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statuses);
-
-const keeneticCommon& KeeneticCommon();
+[[nodiscard]] Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statuses);
 
 // A request body as JSON text; bytes that are not UTF-8 are replaced rather than failing the request.
 template <typename Json>

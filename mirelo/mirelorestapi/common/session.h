@@ -1,22 +1,21 @@
 #pragma once
 
-#include <string>
-
 #include "mirelo/errors/error.h"
 #include "mirelo/http/client.h"
+#include "mirelo/operation/stop_condition.h"
 
-// Internals of the router session shared by the client, the sign-in and its hook.
+// The sign-in internals of the router session, shared by the session's hook and keeneticCommon.
+namespace mirelo::mirelorestapi {
+class RouterSession;
+}
+
 namespace mirelo::mirelorestapi::session {
 
-// The challenge–response sign-in over the given client.
-Error performAuth(http::Client& client);
+// The challenge–response sign-in over the session's client.
+[[nodiscard]] Error performAuth(RouterSession& router, http::Client& client, const operation::StopCondition& stop);
 
 // The after-response hook: renews a refused session once and repeats the request.
-Error authRetryMiddleware(http::Client& client, const http::Request& request, http::Response& response);
-
-// Sets (or, with an empty cookie, drops) the client's session cookie, remembering which router
-// settings it belongs to.
-void SetSessionCookie(http::Client& client, const std::string& cookie);
-void DropSessionCookie(http::Client& client);
+[[nodiscard]] Error authRetryMiddleware(RouterSession& router, http::Client& client, const http::Request& request,
+                                        http::Response& response);
 
 }  // namespace mirelo::mirelorestapi::session

@@ -1,20 +1,13 @@
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <thread>
 
-#include "mirelo/mirelocache/interfaces_cache.h"
-#include "mirelo/mirelolog/color.h"
-#include "mirelo/mirelolog/log.h"
-#include "mirelo/mirelorestapi/common/keenetic_common.h"
-#include "mirelo/mirelorestapi/interface/case_folding.h"
-#include "mirelo/mirelorestapi/interface/command_text.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
+#include "mirelo/text/case_folding.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -23,19 +16,8 @@ using mirelorestapimodels::RciShowInterface;
 using mirelorestapimodels::RciShowInterfaces;
 using mirelorestapimodels::RciShowScInterface;
 using mirelorestapimodels::RciShowScInterfaces;
-
-std::string FetchingTitle() { return fmt::format("Fetching {}", mirelolog::Cyan("interfaces")); }
-
-// Fetches the path inside a "Fetching interfaces" progress step.
-template <typename T>
-Result<T> FetchWithProgress(const std::string& path) {
-  Result<T> fetched;
-  fetched.error = mirelospinner::WrapWithSpinner(FetchingTitle(), [&] {
-    fetched = KeeneticCommon().ExecuteGetDecoded<T>(path);
-    return fetched.error;
-  });
-  return fetched;
-}
+using operation::Step;
+using operation::StepKind;
 
 template <typename Interfaces>
 Interfaces Selected(const Interfaces& interfaces, const auto& isWanted) {
@@ -45,39 +27,44 @@ Interfaces Selected(const Interfaces& interfaces, const auto& isWanted) {
 }
 
 bool HasTypeAmong(const RciShowInterface& interface, const std::vector<std::string>& types) {
-  return std::any_of(types.begin(), types.end(), [&](const std::string& type) { return EqualFold(interface.Type, type); });
-}
-
-// Sends one interface command followed by the save command inside a progress step, then prints the
-// router's replies whether the batch failed or not.
-Error SendInterfaceCommand(const std::string& id, const std::string& command, const std::string& title) {
-  if (Error badId = CheckCommandWord("interface id", id)) return badId;
-  const auto sent = KeeneticCommon().ExecuteAndSave(title, {{command}});
-  mirelolog::PrintParseResponse(sent.value);
-  return sent.error;
+  return std::any_of(types.begin(), types.end(),
+                     [&](const std::string& type) { return text::EqualFold(interface.Type, type); });
 }
 
 bool IsWorking(const RciShowInterface& interface) {
   return interface.Connected == "yes" && interface.Link == "up" && interface.State == "up";
 }
 
-// "60s" for whole seconds, "1500ms" otherwise.
-std::string DeadlineText(std::chrono::milliseconds deadline) {
-  if (deadline % std::chrono::seconds(1) == std::chrono::milliseconds::zero()) {
-    return fmt::format("{}", std::chrono::duration_cast<std::chrono::seconds>(deadline));
-  }
-  return fmt::format("{}", deadline);
+}  // namespace
+
+// Fetches the path inside a "fetching interfaces" progress step.
+template <typename T>
+Result<T> keeneticInterface::FetchWithProgress(const std::string& path) const {
+  Result<T> fetched;
+  fetched.error = common_.Context().RunStep({.kind = StepKind::FetchInterfaces}, [&] {
+    fetched = common_.ExecuteGetDecoded<T>(path);
+    return fetched.error;
+  });
+  return fetched;
 }
 
-}  // namespace
+// Sends one interface command followed by the save command inside a progress step, then reports the
+// router's replies whether the batch failed or not.
+Error keeneticInterface::SendInterfaceCommand(const Step& step, const std::string& command) const {
+  if (Error badId = CheckCommandWord("interface id", step.interfaceId)) return badId;
+  const auto sent = common_.ExecuteAndSave(step, {{command}});
+  common_.ReportRouterMessages(sent.value);
+  return sent.error;
+}
 
 Result<RciShowInterfaces> keeneticInterface::GetInterfacesViaRciShowInterfaces(
     bool allowCached, const std::vector<std::string>& types) const {
-  std::optional<RciShowInterfaces> interfaces = allowCached ? mirelocache::GetRciShowInterfaces() : std::nullopt;
+  mirelocache::RouterCache& cache = common_.Session().Cache();
+  std::optional<RciShowInterfaces> interfaces = allowCached ? cache.Interfaces() : std::nullopt;
   if (!interfaces) {
     Result<RciShowInterfaces> fetched = FetchWithProgress<RciShowInterfaces>("/rci/show/interface");
     if (fetched.error) return {{}, fetched.error};
-    mirelocache::SetRciShowInterfaces(fetched.value);
+    cache.SetInterfaces(fetched.value);
     interfaces = std::move(fetched.value);
   }
   if (types.empty()) return {std::move(*interfaces), {}};
@@ -94,42 +81,36 @@ Result<RciShowScInterfaces> keeneticInterface::GetInterfacesViaRciShowScInterfac
 }
 
 Result<RciShowInterface> keeneticInterface::GetInterfaceViaRciShowInterfaces(const std::string& id) const {
-  return KeeneticCommon().ExecuteGetDecoded<RciShowInterface>("/rci/show/interface/" + PathSegment(id));
+  return common_.ExecuteGetDecoded<RciShowInterface>("/rci/show/interface/" + PathSegment(id));
 }
 
 Result<RciShowScInterface> keeneticInterface::GetInterfaceViaRciShowScInterfaces(const std::string& id) const {
-  return KeeneticCommon().ExecuteGetDecoded<RciShowScInterface>("/rci/show/sc/interface/" + PathSegment(id));
+  return common_.ExecuteGetDecoded<RciShowScInterface>("/rci/show/sc/interface/" + PathSegment(id));
 }
 
 Error keeneticInterface::UpInterface(const std::string& id) const {
-  return SendInterfaceCommand(id, fmt::format("interface {} up", id),
-                              fmt::format("Bringing {} interface up", mirelolog::Cyan(id)));
+  return SendInterfaceCommand({.kind = StepKind::BringInterfaceUp, .interfaceId = id}, fmt::format("interface {} up", id));
 }
 
 Error keeneticInterface::SetGlobalIpInInterface(const std::string& id, bool enabled) const {
-  return SendInterfaceCommand(id, fmt::format("interface {} {}", id, enabled ? "ip global auto" : "no ip global"),
-                              fmt::format("Changing global IP in {} interface to {}", mirelolog::Cyan(id),
-                                          mirelolog::Green(enabled ? "true" : "false")));
+  return SendInterfaceCommand({.kind = StepKind::SetGlobalIp, .interfaceId = id, .enabled = enabled},
+                              fmt::format("interface {} {}", id, enabled ? "ip global auto" : "no ip global"));
 }
 
 Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, InterfaceWait wait) const {
-  const std::string title =
-      fmt::format("Waiting {} until {} interface is up, connected to peers and working", DeadlineText(wait.deadline), id);
-  return mirelospinner::WrapWithSpinner(title, [&]() -> Error {
+  const Step waiting{.kind = StepKind::WaitUntilUp, .interfaceId = id, .wait = wait.deadline};
+  const operation::StopCondition& stop = common_.Context().Stop();
+  return common_.Context().RunStep(waiting, [&]() -> Error {
     const auto deadline = std::chrono::steady_clock::now() + wait.deadline;
     while (std::chrono::steady_clock::now() < deadline) {
       Result<RciShowInterface> interface = GetInterfaceViaRciShowInterfaces(id);
       if (interface.error) return interface.error;
       if (IsWorking(interface.value)) return {};
-      std::this_thread::sleep_for(wait.pollInterval);
+      if (!stop.SleepFor(wait.pollInterval)) break;
     }
+    if (Error due = stop.Check(fmt::format("interface {} was not up yet", id))) return due;
     return Error::Format("looks like interface {} is still not up. Please check The keenetic web-interface", id);
   });
-}
-
-const keeneticInterface& KeeneticInterface() {
-  static const keeneticInterface instance;
-  return instance;
 }
 
 }  // namespace mirelo::mirelorestapi

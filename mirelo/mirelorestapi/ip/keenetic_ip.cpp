@@ -1,21 +1,18 @@
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 
-#include "mirelo/mirelocache/ip_route_cache.h"
-#include "mirelo/mirelolog/color.h"
-#include "mirelo/mirelolog/log.h"
-#include "mirelo/mirelorestapi/common/keenetic_common.h"
-#include "mirelo/mirelorestapi/interface/command_text.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_plan.h"
-#include "mirelo/mirelospinner/wrap_with_spinner.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
 using mirelocache::RoutingTable;
-using mirelolog::Blue;
-using mirelolog::Cyan;
+using operation::Note;
+using operation::NoteKind;
+using operation::Step;
+using operation::StepKind;
 using mirelorestapimodels::ParseRequest;
 using mirelorestapimodels::ParseResponse;
 using mirelorestapimodels::RciIpRoute;
@@ -29,18 +26,6 @@ Error CheckInterfaceIdForCommands(const std::string& interfaceId) {
   return CheckCommandWord("interface id", interfaceId);
 }
 
-// Fetches the whole routing table; a null reply gives no table.
-Result<std::shared_ptr<const RoutingTable>> FetchRoutingTable() {
-  std::shared_ptr<const RoutingTable> table;
-  const Error error = mirelospinner::WrapWithSpinner(fmt::format("Fetching {} table", Cyan("ip routing")), [&] {
-    auto decoded = KeeneticCommon().ExecuteGetDecoded<mirelorestapimodels::RciShowIpRouteList>("/rci/show/ip/route");
-    if (decoded.error) return decoded.error;
-    if (decoded.value.Routes) table = std::make_shared<const RoutingTable>(std::move(*decoded.value.Routes));
-    return Error{};
-  });
-  return {std::move(table), error};
-}
-
 std::string DeleteCommand(const RciIpRoute& route, const std::string& interfaceId) {
   const std::string target = route.Network.empty() ? route.Host : fmt::format("{} {}", route.Network, route.Mask);
   return fmt::format("no ip route {} {}", target, interfaceId);
@@ -48,13 +33,26 @@ std::string DeleteCommand(const RciIpRoute& route, const std::string& interfaceI
 
 }  // namespace
 
+// Fetches the whole routing table; a null reply gives no table.
+Result<std::shared_ptr<const RoutingTable>> keeneticIp::FetchRoutingTable() const {
+  std::shared_ptr<const RoutingTable> table;
+  const Error error = common_.Context().RunStep({.kind = StepKind::FetchRoutingTable}, [&] {
+    auto decoded = common_.ExecuteGetDecoded<mirelorestapimodels::RciShowIpRouteList>("/rci/show/ip/route");
+    if (decoded.error) return decoded.error;
+    if (decoded.value.Routes) table = std::make_shared<const RoutingTable>(std::move(*decoded.value.Routes));
+    return Error{};
+  });
+  return {std::move(table), error};
+}
+
 Result<std::vector<RciShowIpRoute>> keeneticIp::ShowIpRoute(const std::string& interfaceId) const {
-  std::shared_ptr<const RoutingTable> table = mirelocache::GetRciShowIpRoute();
+  mirelocache::RouterCache& cache = common_.Session().Cache();
+  std::shared_ptr<const RoutingTable> table = cache.Routes();
   if (!table) {
     Result<std::shared_ptr<const RoutingTable>> fetched = FetchRoutingTable();
     if (fetched.error) return {{}, fetched.error};
     table = std::move(fetched.value);
-    mirelocache::SetRciShowIpRoute(table);
+    cache.SetRoutes(table);
   }
   std::vector<RciShowIpRoute> entries;
   if (!table) return {std::move(entries), {}};
@@ -66,14 +64,14 @@ Result<std::vector<RciShowIpRoute>> keeneticIp::ShowIpRoute(const std::string& i
 
 Result<std::vector<RciIpRoute>> keeneticIp::GetAllUserRoutesRciIpRoute(const std::string& interfaceId) const {
   std::vector<RciIpRoute> routes;
-  const Error error = mirelospinner::WrapWithSpinner("Fetching static routes", [&] {
-    auto decoded = KeeneticCommon().ExecuteGetDecoded<mirelorestapimodels::RciIpRouteList>("/rci/ip/route");
+  const Error error = common_.Context().RunStep({.kind = StepKind::FetchStaticRoutes}, [&] {
+    auto decoded = common_.ExecuteGetDecoded<mirelorestapimodels::RciIpRouteList>("/rci/ip/route");
     routes = std::move(decoded.value.Routes);
     return decoded.error;
   });
   if (error) return {{}, error};
   std::erase_if(routes, [&](const RciIpRoute& route) { return route.Interface != interfaceId; });
-  mirelolog::InfoSubStepf("Found {} static routes for {} interface", Blue(std::to_string(routes.size())), interfaceId);
+  common_.Context().Report({.kind = NoteKind::StaticRoutesFound, .interfaceId = interfaceId, .count = routes.size()});
   return {std::move(routes), {}};
 }
 
@@ -83,12 +81,8 @@ Error keeneticIp::AddRoutesFromBatFile(const std::string& path, const std::strin
   if (table.error) return table.error;
   Result<std::string> text = platform::ReadWholeFile(path);
   if (text.error) return text.error;
-  return addRoutesFromText(text.value, interfaceId, table.value,
-                           fmt::format("No need to add new static routes from {} file", Cyan(path)),
-                           [&](std::size_t count) {
-                             return fmt::format("Adding new {} static routes from {} file to {} interface",
-                                                Cyan(std::to_string(count)), Cyan(path), Blue(interfaceId));
-                           });
+  return addRoutesFromText(text.value, interfaceId, table.value, {.kind = NoteKind::NothingToAddFromFile, .source = path},
+                           {.kind = StepKind::AddRoutesFromFile, .interfaceId = interfaceId, .source = path});
 }
 
 Error keeneticIp::AddRoutesFromBatUrl(const std::string& url, const std::string& interfaceId,
@@ -97,44 +91,41 @@ Error keeneticIp::AddRoutesFromBatUrl(const std::string& url, const std::string&
   Result<std::vector<RciShowIpRoute>> table = ShowIpRoute(interfaceId);
   if (table.error) return table.error;
   Result<std::string> text;
-  const Error downloadError = mirelospinner::WrapWithSpinner(fmt::format("Fetching {} url", Cyan(url)), [&] {
+  const Error downloadError = common_.Context().RunStep({.kind = StepKind::FetchRouteList, .source = url}, [&] {
     text = DownloadRouteList(url, downloadTimeout);
     return text.error;
   });
   if (downloadError) return downloadError;
-  return addRoutesFromText(text.value, interfaceId, table.value,
-                           fmt::format("No need to add new static routes from {} url", Cyan(url)),
-                           [&](std::size_t count) {
-                             return fmt::format("Adding new {} static routes to {} interface",
-                                                Cyan(std::to_string(count)), Blue(interfaceId));
-                           });
+  return addRoutesFromText(text.value, interfaceId, table.value, {.kind = NoteKind::NothingToAddFromUrl, .source = url},
+                           {.kind = StepKind::AddRoutesFromUrl, .interfaceId = interfaceId, .source = url});
 }
 
 Error keeneticIp::addRoutesFromText(std::string_view text, const std::string& interfaceId,
-                                    const std::vector<RciShowIpRoute>& table, const std::string& noNeedLine,
-                                    const std::function<std::string(std::size_t)>& addingTitle) const {
-  Result<RouteListPlan> plan = PlanRoutesFromText(text, interfaceId, InterfaceCoverage(table, interfaceId));
+                                    const std::vector<RciShowIpRoute>& table, const Note& nothingToAdd,
+                                    Step adding) const {
+  Result<RouteListPlan> plan =
+      PlanRoutesFromText(text, interfaceId, InterfaceCoverage(table, interfaceId), common_.Context());
   if (plan.error) return plan.error;
   std::vector<ParseRequest>& commands = plan.value.commands;
   if (commands.empty()) {
     // A text with bad lines and no route line at all (a page of HTML, a UTF-16 file) is not a route
     // list; reporting success would hide that nothing was read from it.
     if (!plan.value.hasRouteLines && plan.value.invalidLines) return plan.value.invalidLines;
-    mirelolog::InfoSubStep(noNeedLine);
+    common_.Context().Report(nothingToAdd);
     return {};
   }
   // Reset before sending: whatever the batch's outcome, the table has changed.
-  mirelocache::SetRciShowIpRoute(nullptr);
-  const std::string title = addingTitle(commands.size());
-  Result<std::vector<ParseResponse>> sent = KeeneticCommon().ExecuteAndSave(title, std::move(commands));
+  common_.Session().Cache().SetRoutes(nullptr);
+  adding.count = commands.size();
+  Result<std::vector<ParseResponse>> sent = common_.ExecuteAndSave(adding, std::move(commands));
   const Error result = Append(plan.value.invalidLines, sent.error);
-  mirelolog::PrintParseResponse(sent.value);
+  common_.ReportRouterMessages(sent.value);
   return result;
 }
 
 Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std::string& interfaceId) const {
   if (routes.empty()) {
-    mirelolog::Info("No need to delete static routes");
+    common_.Context().Report({.kind = NoteKind::NothingToDelete});
     return {};
   }
   if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
@@ -142,15 +133,9 @@ Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std:
   for (const RciIpRoute& route : routes) {
     if (route.Interface == interfaceId) commands.push_back({DeleteCommand(route, interfaceId)});
   }
-  mirelocache::SetRciShowIpRoute(nullptr);
-  const std::string title =
-      fmt::format("Deleting {} static routes with {} interface", Blue(std::to_string(commands.size())), interfaceId);
-  return KeeneticCommon().ExecuteAndSave(title, std::move(commands)).error;
-}
-
-const keeneticIp& KeeneticIp() {
-  static const keeneticIp service;
-  return service;
+  common_.Session().Cache().SetRoutes(nullptr);
+  const Step deleting{.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId, .count = commands.size()};
+  return common_.ExecuteAndSave(deleting, std::move(commands)).error;
 }
 
 }  // namespace mirelo::mirelorestapi

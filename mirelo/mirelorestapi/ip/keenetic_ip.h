@@ -1,12 +1,13 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/route_list_download.h"
 #include "mirelo/mirelorestapimodels/rci_ip_route.h"
 #include "mirelo/mirelorestapimodels/rci_show_ip_route.h"
@@ -15,37 +16,42 @@ namespace mirelo::mirelorestapi {
 
 // Static routes: reads the routing table and the user static routes, adds routes through one
 // interface from route-list files and URLs (passing over routes the interface already covers), and
-// deletes user static routes. Stateless; the routing table is stored in the process-wide cache.
+// deletes user static routes, on one router session for one operation. The routing table is stored
+// in the session.
 class keeneticIp {
  public:
+  keeneticIp(RouterSession& session, operation::OperationContext ctx) : common_(session, std::move(ctx)) {}
+
   // The routing-table entries of the interface (all entries for an empty id), in table order. The
-  // table is fetched only when none is stored for the current router settings.
-  Result<std::vector<mirelorestapimodels::RciShowIpRoute>> ShowIpRoute(const std::string& interfaceId) const;
+  // table is fetched only when the session has none stored.
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::RciShowIpRoute>> ShowIpRoute(const std::string& interfaceId) const;
 
   // The user static routes of the interface, network and host routes alike. Never cached.
-  Result<std::vector<mirelorestapimodels::RciIpRoute>> GetAllUserRoutesRciIpRoute(
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::RciIpRoute>> GetAllUserRoutesRciIpRoute(
       const std::string& interfaceId) const;
 
   // Sends "ip route" commands for every route of the file that the interface does not cover yet.
   // Invalid lines are reported after the routes went out.
-  Error AddRoutesFromBatFile(const std::string& path, const std::string& interfaceId) const;
+  [[nodiscard]] Error AddRoutesFromBatFile(const std::string& path, const std::string& interfaceId) const;
 
   // The same for a route-list text downloaded from the URL within `downloadTimeout`.
-  Error AddRoutesFromBatUrl(const std::string& url, const std::string& interfaceId,
+  [[nodiscard]] Error AddRoutesFromBatUrl(const std::string& url, const std::string& interfaceId,
                             std::chrono::milliseconds downloadTimeout = kRouteListDownloadTimeout) const;
 
   // Deletes the given routes that go through the interface; an empty list sends nothing.
-  Error DeleteRoutes(const std::vector<mirelorestapimodels::RciIpRoute>& routes,
+  [[nodiscard]] Error DeleteRoutes(const std::vector<mirelorestapimodels::RciIpRoute>& routes,
                      const std::string& interfaceId) const;
 
  private:
   // Steps shared by both add operations once the route-list text is at hand.
-  Error addRoutesFromText(std::string_view text, const std::string& interfaceId,
-                          const std::vector<mirelorestapimodels::RciShowIpRoute>& table,
-                          const std::string& noNeedLine,
-                          const std::function<std::string(std::size_t)>& addingTitle) const;
-};
+  // `nothingToAdd` is reported when every route is covered; `adding` is the sending step, whose count
+  // is filled in here.
+  [[nodiscard]] Error addRoutesFromText(std::string_view text, const std::string& interfaceId,
+                                        const std::vector<mirelorestapimodels::RciShowIpRoute>& table,
+                                        const operation::Note& nothingToAdd, operation::Step adding) const;
+  [[nodiscard]] Result<std::shared_ptr<const mirelocache::RoutingTable>> FetchRoutingTable() const;
 
-const keeneticIp& KeeneticIp();
+  keeneticCommon common_;
+};
 
 }  // namespace mirelo::mirelorestapi

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "mirelo/errors/error.h"
-#include "mirelo/mirelocache/ip_route_cache.h"
+#include "mirelo/mirelocache/router_cache.h"
 #include "mirelo/netaddr/coverage_index.h"
 
 namespace mirelo::mirelorestapi {

@@ -24,7 +24,7 @@ Result<std::string> DownloadRouteList(const std::string& url, std::chrono::milli
   http::Client client(DownloadOptions(timeout));
   http::Reply reply = client.Get(url);
   if (reply.error) return {{}, reply.error};
-  http::Response& response = *reply.response;  // always present when there is no error
+  http::Response& response = reply.response;
   if (!IsSuccess(response.statusCode)) {
     // The reason phrase comes from the server and may hold any bytes.
     return {{}, Error::Format("wrong status code in response from {}: {}", url, text::ReplaceInvalidUtf8(response.status))};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "mirelo/mirelolog/log.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_pattern.h"
 #include "mirelo/text/utf8.h"
@@ -10,16 +9,16 @@
 namespace mirelo::mirelorestapi {
 namespace {
 
-Error RecordInvalidLine(std::string_view line) {
-  mirelolog::InfoSubStepf("Skipping line with invalid format: '{}'", line);
-  mirelolog::InfoSubStepf("It doesn't satisfy regexp: '{}'", kRoutePattern);
+Error RecordInvalidLine(std::string_view line, const operation::OperationContext& ctx) {
+  ctx.Report({.kind = operation::NoteKind::InvalidLine, .text = std::string(line), .pattern = std::string(kRoutePattern)});
   return Error::New(text::ReplaceInvalidUtf8(fmt::format("line has invalid format: '{}'", line)));
 }
 
 }  // namespace
 
 Result<RouteListPlan> PlanRoutesFromText(std::string_view text, std::string_view interfaceId,
-                                         const netaddr::CoverageIndex& coverage) {
+                                         const netaddr::CoverageIndex& coverage,
+                                         const operation::OperationContext& ctx) {
   const RoutePattern pattern;
   RouteListPlan plan;
   // Room for a command per line at once: growing the list step by step costs more than counting.
@@ -29,7 +28,7 @@ Result<RouteListPlan> PlanRoutesFromText(std::string_view text, std::string_view
   ForEachLine(text, [&](std::string_view line) {
     const std::optional<RouteLine> route = pattern.Match(line);
     if (!route) {
-      invalidLines.push_back(RecordInvalidLine(line));
+      invalidLines.push_back(RecordInvalidLine(line, ctx));
       return true;
     }
     plan.hasRouteLines = true;

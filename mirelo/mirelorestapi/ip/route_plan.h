@@ -6,6 +6,7 @@
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapimodels/parse.h"
 #include "mirelo/netaddr/coverage_index.h"
+#include "mirelo/operation/context.h"
 
 namespace mirelo::mirelorestapi {
 
@@ -20,9 +21,10 @@ struct RouteListPlan {
 };
 
 // Walks the text line by line with the route pattern compiled once for this walk. Invalid lines are
-// printed and recorded as they come; the first route line that does not convert ends the walk with
+// reported and recorded as they come; the first route line that does not convert ends the walk with
 // that error alone.
-Result<RouteListPlan> PlanRoutesFromText(std::string_view text, std::string_view interfaceId,
-                                         const netaddr::CoverageIndex& coverage);
+[[nodiscard]] Result<RouteListPlan> PlanRoutesFromText(std::string_view text, std::string_view interfaceId,
+                                                       const netaddr::CoverageIndex& coverage,
+                                                       const operation::OperationContext& ctx);
 
 }  // namespace mirelo::mirelorestapi

@@ -1,4 +1,4 @@
-#include "mirelo/mirelorestapi/interface/case_folding.h"
+#include "mirelo/text/case_folding.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "mirelo/text/utf8.h"
 
-namespace mirelo::mirelorestapi {
+namespace mirelo::text {
 namespace {
 
 // A run of code points that fold by the same offset: every stride-th code point from first to last
@@ -249,4 +249,4 @@ bool EqualFold(std::string_view left, std::string_view right) {
   return left.empty() && right.empty();
 }
 
-}  // namespace mirelo::mirelorestapi
+}  // namespace mirelo::text

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace mirelo::mirelorestapi {
+namespace mirelo::text {
 
 // The Unicode simple case folding of one code point (itself when it has none).
 char32_t SimpleFold(char32_t value);
@@ -11,4 +11,4 @@ char32_t SimpleFold(char32_t value);
 // point. Invalid bytes read as U+FFFD.
 bool EqualFold(std::string_view left, std::string_view right);
 
-}  // namespace mirelo::mirelorestapi
+}  // namespace mirelo::text

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "mirelo/text/case_folding.h"
 
-#include "mirelo/mirelorestapi/interface/case_folding.h"
-#include "mirelo/mirelorestapi/interface/command_text.h"
-
-namespace mirelo::mirelorestapi {
+namespace mirelo::text {
 namespace {
 
 struct FoldCase {
@@ -47,26 +43,5 @@ TEST(SimpleFold, MapsAlternatingRunsAndLeavesOthers) {
   EXPECT_EQ(SimpleFold(U'\U0010FFFF'), U'\U0010FFFF');
 }
 
-TEST(CommandWord, AcceptsOneWordOnly) {
-  EXPECT_FALSE(CheckCommandWord("interface id", "Wireguard0"));
-  EXPECT_FALSE(CheckCommandWord("interface id", "GigabitEthernet0/0"));
-  EXPECT_FALSE(CheckCommandWord("H1 value", "111111111-222222222"));
-  const std::vector<std::string> badWords{"", "Wireguard0 down", "a\tb", "a\nb", "a\"b", "a\xC3", "a\u00a0b",
-                                         std::string("a\0b", 3)};
-  for (const std::string& bad : badWords) {
-    EXPECT_TRUE(CheckCommandWord("interface id", bad)) << bad;
-  }
-  EXPECT_EQ(CheckCommandWord("Jc value", "4 5").Text(),
-            "Jc value \"4 5\" can't go into a router command: it must be one word without spaces, quotes or control "
-            "characters");
-}
-
-TEST(PathSegment, EncodesEverythingThatCouldChangeThePath) {
-  EXPECT_EQ(PathSegment("Wireguard0"), "Wireguard0");
-  EXPECT_EQ(PathSegment("a-b_c~d"), "a-b_c~d");
-  EXPECT_EQ(PathSegment("../auth?x=1#y z/"), "%2E%2E%2Fauth%3Fx%3D1%23y%20z%2F");
-  EXPECT_EQ(PathSegment("\u00e9"), "%C3%A9");
-}
-
 }  // namespace
-}  // namespace mirelo::mirelorestapi
+}  // namespace mirelo::text

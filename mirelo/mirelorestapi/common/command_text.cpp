@@ -1,4 +1,4 @@
-#include "mirelo/mirelorestapi/interface/command_text.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
 
 #include <fmt/format.h>
 
