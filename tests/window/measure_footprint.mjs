@@ -1,40 +1,53 @@
-// Prints the desktop program's footprint next to what a user would pick instead: the same page in
-// Chromium through the web mode (mireloui-devserver). Both are measured in the same run, on the same
-// virtual display, and every figure is also given as a ratio to that baseline.
+// Prints the desktop program's footprint next to its floor and to what a user would pick instead:
+// a bare WebKitGTK window of ours (bench/bare-window: the same view settings, a small static page from
+// a custom scheme, the same reply handler), the same bare window with one element turning without
+// end (the least any endless motion costs), and the same page in Chromium through the web mode
+// (mireloui-devserver). Everything is measured in the same run on the same virtual display, starts
+// taking turns, and every figure of the program is also given as a ratio to the others.
 //
-//   node measure_footprint.mjs --program PATH --devserver PATH
-//                              [--chromium /usr/bin/chromium] [--runs 5] [--calls 500]
+//   node measure_footprint.mjs --program PATH --bare-window PATH --devserver PATH --router-sim PATH
+//                              [--before PATH] [--chromium /usr/bin/chromium] [--runs 5] [--calls 500]
 //
-// Run it under `xvfb-run -a dbus-run-session`. Figures:
-//   size         stripped executable (the baseline adds Chromium's installed files); "+ engine" adds
-//                the shared WebKitGTK libraries the window needs
-//   first paint  from asking for the program to the page's first contentful paint
-//   memory       proportional set size of every process of the run, once the page is drawn
-//   round trip   one no-op bridge call (App.GetRouterWebURL), median of --calls calls
+// --before adds an earlier build of the program as one more column, for before-and-after figures.
+// Run it under `xvfb-run -a dbus-run-session`; the program's window needs xdotool. Figures:
+//   size                stripped executable (the baseline adds Chromium's installed files); "+ engine"
+//                       adds the shared WebKitGTK libraries the window needs
+//   first frame         from asking for the program to the page's first frame drawn once it has loaded
+//   first paint         from asking for the program to the page's first contentful paint
+//   memory              proportional set size of every process of the run once the page is drawn, and
+//                       of the window's own process, the web process and the network process
+//   processor           share of one core used by all the run's processes over 5 s: at rest on the
+//                       home screen, with the window unmapped (minimised), and on the progress screen
+//                       while an operation waits for a slow router (the program only)
+//   round trip          one no-op bridge call (App.GetRouterWebURL) on the home screen, median and mean
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pageActions } from './page_actions.mjs';
 import {
   lineMatching,
   openProgram,
   pageDrawn,
   readOptions,
   start,
+  startRouterSim,
   stopChildren,
   whenPageDrawn,
 } from './webdriver.mjs';
 
-const options = readOptions(process.argv.slice(2), ['program', 'devserver'], {
+const options = readOptions(process.argv.slice(2), ['program', 'bare-window', 'devserver', 'router-sim'], {
   chromium: '/usr/bin/chromium',
   runs: '5',
   calls: '500',
 });
 const scratch = mkdtempSync(join(tmpdir(), 'mireloui-footprint-'));
 const settleMs = 2000;
+const sampleMs = 5000;
+const routerPassword = 'footprint password';
 
-// --- figures taken inside the page; the same text runs in both browsers ---
+// --- figures taken inside the page; the same text runs in every browser ---
 
 // The wall-clock time of the first contentful paint; the entry appears once the frame is presented.
 const firstPaintEpoch = `new Promise((done) => {
@@ -46,6 +59,7 @@ const firstPaintEpoch = `new Promise((done) => {
     }
   }).observe({ type: 'paint', buffered: true });
 })`;
+
 
 function roundTrips(callExpression, calls) {
   return `
@@ -67,10 +81,12 @@ const webModeCall = (token) => `fetch('/bridge/call', { method: 'POST',
 
 // --- processes ---
 
-function parentOf(pid) {
+function statFields(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 }
+
+const parentOf = (pid) => Number(statFields(pid)[1]);
 
 function descendants(root) {
   const all = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
@@ -104,7 +120,89 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, settleMs));
+const commandOf = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+
+// The window's processes by their part: its own, the web process and the network process.
+function memoryByPart(windowPid) {
+  const pids = descendants(windowPid);
+  const of = (pattern) => pssMiB(pids.filter((pid) => pattern.test(commandOf(pid))));
+  return {
+    memory: pssMiB(pids),
+    memoryWindow: pssMiB([windowPid]),
+    memoryWeb: of(/^WebKitWebProc/),
+    memoryNetwork: of(/^WebKitNetwork/),
+  };
+}
+
+// Processor time of the processes (user and system, all threads) in clock ticks.
+function cpuTicks(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const fields = statFields(pid);
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // the process has ended meanwhile
+    }
+  }
+  return ticks;
+}
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const settle = () => sleep(settleMs);
+
+// The share of one core, in percent, that the process tree used over the sample time.
+async function processorShare(rootPid) {
+  const pids = descendants(rootPid);
+  const before = cpuTicks(pids);
+  await sleep(sampleMs);
+  return (((cpuTicks(pids) - before) / TICKS_PER_SECOND) * 100 * 1000) / sampleMs;
+}
+
+// The window with the process's id, as X knows it.
+function windowOf(pid) {
+  return execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(pid)]).toString().trim().split('\n')[0];
+}
+
+// The colour of one pixel of the window with the title, or undefined while there is no such window.
+function pixelOf(title, x, y) {
+  try {
+    const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { stdio: 'pipe' });
+    const text = execFileSync('import', ['-window', window.toString().split('\n')[0], '-crop', `1x1+${x}+${y}`, 'txt:-']);
+    return text.toString().match(/srgb\((\d+),(\d+),(\d+)\)/).slice(1, 4).map(Number);
+  } catch {
+    return undefined;
+  }
+}
+
+// Watches for the moment the window with the title first shows the page: both pages start with a
+// dark blue backdrop, the window itself is lighter. Watched from outside, about every 60 ms; `seen`
+// settles with the wall-clock time, or with undefined once stopped.
+function watchFirstFrame(title) {
+  let watching = true;
+  const seen = (async () => {
+    while (watching) {
+      const colour = pixelOf(title, 5, 5);
+      if (colour && colour[2] < 160 && colour[0] < 60) return Date.now();
+      await sleep(5);
+    }
+    return undefined;
+  })();
+  return { seen, stop: () => (watching = false) };
+}
+
+// Unmapped, the window is what a minimised one is to GTK and WebKit (Xvfb has no window manager).
+async function processorShareHidden(windowPid) {
+  const window = windowOf(windowPid);
+  execFileSync('xdotool', ['windowunmap', '--sync', window]);
+  try {
+    await settle();
+    return await processorShare(windowPid);
+  } finally {
+    execFileSync('xdotool', ['windowmap', '--sync', window]);
+  }
+}
 
 function strippedMiB(path) {
   const copy = join(scratch, 'stripped');
@@ -134,22 +232,63 @@ function webKitMiB() {
 
 // --- one start of each ---
 
-async function desktopRun() {
-  const program = await openProgram(options.program, { HOME: scratch });
+// The program on its progress screen: it connects to the simulator and deletes an interface's
+// routes while the simulator holds the next router request back, so the operation waits.
+async function toProgressScreen(program, routerSim) {
+  const { press, fill, seeHeading } = pageActions(program);
+  await press('Управление маршрутами');
+  await fill('URL роутера', routerSim.url);
+  await fill('Логин', 'admin');
+  await fill('Пароль', routerPassword);
+  await press('Подключиться');
+  await seeHeading('Управление маршрутами');
+  await press('Удалить маршруты');
+  await program.runAsync(`const done = arguments[0];
+    const choose = () => {
+      const select = document.querySelector('select');
+      if (!select || select.options.length < 2) return setTimeout(choose, 50);
+      select.value = select.options[1].value;
+      select.dispatchEvent(new Event('change'));
+      done();
+    };
+    choose();`);
+  await press('Удалить маршруты');
+  await routerSim.holdRequests();
+  await press('Удалить');
+  await seeHeading('Обработка...');
+}
+
+async function windowRun(binary, args, title, routerSim) {
+  const firstFrame = watchFirstFrame(title);
+  const program = await openProgram(binary, { HOME: scratch }, args);
   try {
     await whenPageDrawn(program.runAsync);
+    const framedAt = await firstFrame.seen;
     const paintedAt = await program.runAsync(`${firstPaintEpoch}.then(arguments[0]);`);
     await settle();
-    const programPid = descendants(program.driverPid).find(
+    const windowPid = descendants(program.driverPid).find(
       (pid) => pid !== program.driverPid && parentOf(pid) === program.driverPid,
     );
-    const memory = pssMiB(descendants(programPid));
+    const figures = {
+      firstFrame: framedAt - program.startedAt,
+      firstPaint: paintedAt - program.startedAt,
+      ...memoryByPart(windowPid),
+      cpuHome: await processorShare(windowPid),
+      cpuHidden: await processorShareHidden(windowPid),
+    };
     const async = (body) =>
       program.runAsync(`const done = arguments[arguments.length - 1]; (async () => {${body}})().then(done);`);
     const calls = await async(roundTrips(windowCall, options.calls));
-    const firstPaint = paintedAt - program.startedAt;
-    return { firstPaint, memory, roundTrip: calls.median, roundTripMean: calls.mean };
+    Object.assign(figures, { roundTrip: calls.median, roundTripMean: calls.mean });
+    if (routerSim) {
+      await toProgressScreen(program, routerSim);
+      await settle();
+      figures.cpuProgress = await processorShare(windowPid);
+      await pageActions(program).seeHeading('✅ Успех!');
+    }
+    return figures;
   } finally {
+    firstFrame.stop();
     await program.close();
   }
 }
@@ -176,9 +315,14 @@ async function webModeRun() {
     await page.evaluate(pageDrawn);
     const paintedAt = await page.evaluate(firstPaintEpoch);
     await settle();
-    const memory = pssMiB([...descendants(browser.pid), server.pid]);
+    const pids = [...descendants(browser.pid), server.pid];
     const calls = await page.evaluate(`(async () => {${roundTrips(webModeCall(token), options.calls)}})()`);
-    return { firstPaint: paintedAt - startedAt, memory, roundTrip: calls.median, roundTripMean: calls.mean };
+    return {
+      firstPaint: paintedAt - startedAt,
+      memory: pssMiB(pids),
+      roundTrip: calls.median,
+      roundTripMean: calls.mean,
+    };
   } finally {
     await connection.close();
     browser.kill('SIGTERM');
@@ -186,37 +330,77 @@ async function webModeRun() {
   }
 }
 
+// The simulator with a switch that holds the next router request back for longer than a sample.
+async function routerSimWithHold() {
+  const url = await startRouterSim(options['router-sim'], routerPassword);
+  const control = (path, body) =>
+    fetch(`${url}/_sim/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  return {
+    url,
+    holdRequests: () => control('faults', { path_prefix: '/rci', count: 1, delay_ms: settleMs + sampleMs + 2000 }),
+  };
+}
+
 // --- report ---
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-async function medians(run) {
-  const results = [];
-  for (let i = 0; i < Number(options.runs); i++) results.push(await run());
-  return Object.fromEntries(Object.keys(results[0]).map((key) => [key, median(results.map((r) => r[key]))]));
+function medians(results) {
+  const keys = Object.keys(results[0]);
+  return Object.fromEntries(keys.map((key) => [key, median(results.map((r) => r[key]))]));
 }
 
-function row(name, unit, ours, baseline) {
-  const ratio = (ours / baseline).toFixed(2);
-  const figure = (value) => `${value.toFixed(2).padStart(10)} ${unit.padEnd(3)}`;
-  console.log(`${name.padEnd(12)} ${figure(ours)} ${figure(baseline)}  x${ratio}`);
+const ROWS = [
+  ['first frame', 'ms', 'firstFrame'],
+  ['first paint', 'ms', 'firstPaint'],
+  ['memory PSS', 'MiB', 'memory'],
+  ['  window', 'MiB', 'memoryWindow'],
+  ['  web proc.', 'MiB', 'memoryWeb'],
+  ['  network', 'MiB', 'memoryNetwork'],
+  ['cpu home', '%', 'cpuHome'],
+  ['cpu progress', '%', 'cpuProgress'],
+  ['cpu hidden', '%', 'cpuHidden'],
+  ['round trip', 'ms', 'roundTrip'],
+  // WebKit rounds page clocks to a millisecond; the mean over all calls is finer.
+  ['  (mean)', 'ms', 'roundTripMean'],
+];
+
+function printTable(columns) {
+  const others = columns.slice(1);
+  const cell = (text) => String(text).padStart(13);
+  const figure = (value) => cell(value === undefined ? '-' : value.toFixed(2));
+  const ratio = (value, base) => cell(value === undefined || base === undefined || base === 0 ? '-' : `x${(value / base).toFixed(2)}`);
+  console.log(`${'figure'.padEnd(18)}${columns.map((c) => cell(c.name)).join('')}${others.map((c) => cell(`vs ${c.short}`)).join('')}`);
+  for (const [label, unit, key] of ROWS) {
+    const values = columns.map((c) => c.figures[key]);
+    console.log(
+      `${`${label} (${unit})`.padEnd(18)}${values.map(figure).join('')}${values.slice(1).map((v) => ratio(values[0], v)).join('')}`,
+    );
+  }
 }
 
 try {
-  const desktop = await medians(desktopRun);
-  const webMode = await medians(webModeRun);
+  const routerSim = await routerSimWithHold();
+  const subjects = [
+    { name: 'mireloui', short: 'ours', run: () => windowRun(options.program, [], 'Mirelo GUI', routerSim) },
+    ...(options.before ? [{ name: 'before', short: 'before', run: () => windowRun(options.before, [], 'Mirelo GUI', routerSim) }] : []),
+    { name: 'bare', short: 'bare', run: () => windowRun(options['bare-window'], [], 'bare window') },
+    { name: 'bare+motion', short: 'b+motion', run: () => windowRun(options['bare-window'], ['--animated'], 'bare window') },
+    { name: 'Chromium', short: 'Chromium', run: webModeRun },
+  ];
+  const results = subjects.map(() => []);
+  for (let i = 0; i < Number(options.runs); i++) {
+    for (const [n, subject] of subjects.entries()) results[n].push(await subject.run());
+  }
+  const columns = subjects.map((subject, n) => ({ ...subject, figures: medians(results[n]) }));
+  console.log(`(medians of ${options.runs} starts each, taking turns; ${options.calls} calls a start)`);
+  printTable(columns);
   const desktopSize = strippedMiB(options.program);
   const webModeSize = strippedMiB(options.devserver) + treeMiB('/usr/lib/chromium');
-  console.log(`figure       mireloui (window)   Chromium + web mode   ratio`);
-  console.log(`(medians of ${options.runs} starts, ${options.calls} calls each)`);
-  row('size', 'MiB', desktopSize, webModeSize);
-  row('+ engine', 'MiB', desktopSize + webKitMiB(), webModeSize);
-  row('first paint', 'ms', desktop.firstPaint, webMode.firstPaint);
-  row('memory PSS', 'MiB', desktop.memory, webMode.memory);
-  row('round trip', 'ms', desktop.roundTrip, webMode.roundTrip);
-  // WebKit rounds page clocks to a millisecond; the mean over all calls is finer.
-  row('  (mean)', 'ms', desktop.roundTripMean, webMode.roundTripMean);
+  console.log(`size: ${desktopSize.toFixed(2)} MiB, with the engine ${(desktopSize + webKitMiB()).toFixed(2)} MiB; ` +
+    `Chromium + web mode ${webModeSize.toFixed(2)} MiB`);
 } finally {
   stopChildren();
-  rmSync(scratch, { recursive: true, force: true });
+  // Chromium's last children may still be writing to their profile for a moment.
+  rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
 }

@@ -92,14 +92,14 @@ function elementId(element) {
 
 // Starts WebKitWebDriver and, through it, the program with automation allowed. `startedAt` is the
 // wall-clock time just before the driver was asked to start the program.
-export async function openProgram(program, env) {
+export async function openProgram(program, env, args = []) {
   const port = await freePort();
   const driver = start('WebKitWebDriver', [`--port=${port}`], { ...env, MIRELOUI_AUTOMATION: '1' }, 'inherit');
   const request = webDriver(`http://127.0.0.1:${port}`);
   await whenReady(driver, request);
   const startedAt = Date.now();
   const session = await request('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } } },
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args } } },
   });
   const at = `/session/${session.sessionId}`;
   let open = true;
