@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "tests/router-sim/sim_client.h"
+#include "tests/tools/router-sim/sim_client.h"
 
 namespace router_sim_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "mirelo/crypto/digest.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/platform/files.h"
-#include "tests/interface/interface_fixture.h"
+#include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
 
 namespace mirelo::mirelorestapi {
 namespace {

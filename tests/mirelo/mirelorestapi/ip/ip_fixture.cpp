@@ -1,4 +1,4 @@
-#include "tests/ip/ip_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 
 #include <regex>
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
-#include "tests/ip/ip_fixture.h"
-#include "tests/ip/route_list_server.h"
+#include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
 
 namespace mirelo::testing {
 namespace {

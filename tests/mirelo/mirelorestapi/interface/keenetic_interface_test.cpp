@@ -8,7 +8,7 @@
 
 #include "mirelo/config/router_settings.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
-#include "tests/interface/interface_fixture.h"
+#include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
 
 namespace mirelo::mirelorestapi {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/router-sim/sim_client.h"
+#include "tests/tools/router-sim/sim_client.h"
 
 namespace router_sim_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/router-sim/sim_client.h"
+#include "tests/tools/router-sim/sim_client.h"
 
 namespace router_sim_test {
 namespace {

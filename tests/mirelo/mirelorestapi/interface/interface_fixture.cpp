@@ -1,4 +1,4 @@
-#include "tests/interface/interface_fixture.h"
+#include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
 
 #include "tests/support/data_file.h"
 

@@ -1,4 +1,4 @@
-#include "tests/devserver/devserver_process.h"
+#include "tests/shell/devserver/devserver_process.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -3,7 +3,7 @@
 
 #include "mirelo/config/router_settings.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
-#include "tests/ip/ip_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 
 namespace mirelo::testing {
 namespace {

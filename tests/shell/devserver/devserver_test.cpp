@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "mirelo/platform/files.h"
-#include "tests/devserver/devserver_process.h"
+#include "tests/shell/devserver/devserver_process.h"
 #include "tests/support/router_fixture.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,4 +1,4 @@
-#include "tests/ip/route_list_server.h"
+#include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
-#include "tests/ip/ip_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 #include "tests/support/data_file.h"
 
 namespace mirelo::testing {
