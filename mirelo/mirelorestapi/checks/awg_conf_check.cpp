@@ -65,11 +65,12 @@ Error checks::CheckAWGInterfaceExistsFromConfFile(const std::string& path) const
   if (wanted.error) return wanted.error;
 
   std::optional<std::string> existing;
-  for (const auto& [name, configuration] : configurations.value) {
+  for (const auto& entry : configurations.value) {
+    const RciShowScInterface& configuration = entry.second;
     const auto& peers = configuration.Wireguard.Peer;
     const bool matches = std::any_of(peers.begin(), peers.end(),
                                      [&](const Peer& peer) { return IsSameConnection(configuration, peer, wanted.value); });
-    if (matches) existing = name;
+    if (matches) existing = entry.first;
   }
   if (!existing) return {};
   return Error::Format(
