@@ -81,6 +81,12 @@ std::string ConsoleTitle(const Step& step) {
     case StepKind::DeleteRoutes:
       return fmt::format("Deleting {} static routes with {} interface", Blue(std::to_string(step.count)),
                          step.interfaceId);
+    case StepKind::AddListedRoutes:
+      return fmt::format("Adding {} new static routes to {} interface", Cyan(std::to_string(step.count)),
+                         Blue(step.interfaceId));
+    case StepKind::SyncRoutes:
+      return fmt::format("Syncing static routes of {} interface ({} commands)", Blue(step.interfaceId),
+                         Cyan(std::to_string(step.count)));
     case StepKind::FetchInterfaces:
       return fmt::format("Fetching {}", Cyan("interfaces"));
     case StepKind::BringInterfaceUp:

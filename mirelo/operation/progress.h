@@ -21,6 +21,8 @@ enum class StepKind {
   AddRoutesFromFile,
   AddRoutesFromUrl,
   DeleteRoutes,
+  AddListedRoutes,  // a route job adding the new routes of its lists
+  SyncRoutes,       // a route job adding the missing routes, then deleting the unlisted ones
   FetchInterfaces,
   BringInterfaceUp,
   SetGlobalIp,

@@ -6,6 +6,7 @@
 #include "mirelo/errors/error.h"
 #include "mirelo/http/client.h"
 #include "mirelo/mirelocache/router_cache.h"
+#include "mirelo/mirelorestapi/common/batch_pace.h"
 #include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 
 namespace mirelo::mirelorestapi {
@@ -33,11 +34,14 @@ class RouterSession {
 
   CookieCache& Cookies() { return cookies_; }
   mirelocache::RouterCache& Cache() { return cache_; }
+  // How fast this router takes batches, for time estimates.
+  BatchPace& Pace() { return pace_; }
 
  private:
   const config::RouterSettings settings_;
   CookieCache cookies_;
   mirelocache::RouterCache cache_;
+  BatchPace pace_;
   http::Client client_;
 };
 

@@ -1,6 +1,6 @@
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 
-#include "mirelo/mirelorestapi/common/command_text.h"
+#include "mirelo/mirelorestapi/ip/route_commands.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_plan.h"
 #include "mirelo/platform/files.h"
@@ -17,19 +17,6 @@ using mirelorestapimodels::ParseRequest;
 using mirelorestapimodels::ParseResponse;
 using mirelorestapimodels::RciIpRoute;
 using mirelorestapimodels::RciShowIpRoute;
-
-// The interface id becomes one word of every command sent. An empty id is passed through (the router
-// refuses such a command), but an id that would add words to the command is refused before anything
-// is sent.
-Error CheckInterfaceIdForCommands(const std::string& interfaceId) {
-  if (interfaceId.empty()) return {};
-  return CheckCommandWord("interface id", interfaceId);
-}
-
-std::string DeleteCommand(const RciIpRoute& route, const std::string& interfaceId) {
-  const std::string target = route.Network.empty() ? route.Host : fmt::format("{} {}", route.Network, route.Mask);
-  return fmt::format("no ip route {} {}", target, interfaceId);
-}
 
 }  // namespace
 
@@ -131,7 +118,7 @@ Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std:
   if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
   std::vector<ParseRequest> commands;
   for (const RciIpRoute& route : routes) {
-    if (route.Interface == interfaceId) commands.push_back({DeleteCommand(route, interfaceId)});
+    if (route.Interface == interfaceId) commands.push_back({DeleteRouteCommand(route, interfaceId)});
   }
   common_.Session().Cache().SetRoutes(nullptr);
   const Step deleting{.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId, .count = commands.size()};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapi/common/router_session.h"
+#include "mirelo/mirelorestapi/ip/route_source.h"
+#include "mirelo/operation/context.h"
+
+namespace mirelo::mirelorestapi {
+
+// Route jobs over whole route lists: look before acting (preview), add what is missing, or make the
+// interface's user routes exactly the lists' routes (sync). Unlike the per-source add operations of
+// keeneticIp, a job reads every source first, merges them (duplicates and routes contained in a wider
+// listed route go), and sends one command list, so it can say beforehand what it will send and, when
+// stopped, what it did and did not apply.
+//
+// Sources are file paths or http(s) URLs. Commands go out in batches of 50 with
+// "system configuration save" last; a stop is honoured between batches, and the save is still sent
+// for whatever was applied, so the saved configuration equals the running one.
+
+struct RouteJobOptions {
+  // Merge sibling prefixes into their parent, repeatedly; the routes still cover exactly the listed
+  // addresses (see AggregateExact).
+  bool aggregate = false;
+};
+
+// What a route list does against the interface, before anything is sent.
+struct RoutePreview {
+  std::vector<SourcePreview> sources;
+  // The distinct listed routes the interface does not have yet, before and after aggregation (equal
+  // without it).
+  std::size_t newBeforeAggregation = 0;
+  std::size_t newRoutes = 0;
+  std::size_t batches = 0;
+  // From the router's measured pace; none before a batch was ever timed in this session.
+  std::optional<std::chrono::milliseconds> estimate;
+};
+
+// What a sync would change: the interface's user routes against the lists' routes.
+struct SyncPreview {
+  std::vector<SourcePreview> sources;
+  std::size_t listedBeforeAggregation = 0;
+  std::size_t listed = 0;  // the routes the interface ends with
+  std::size_t toAdd = 0;
+  std::size_t toDelete = 0;
+  std::size_t unchanged = 0;
+  std::size_t batches = 0;
+  std::optional<std::chrono::milliseconds> estimate;
+};
+
+// What a job applied. Commands count as applied once the router answered their batch without a
+// transport failure; refused commands are in `error`.
+struct JobReport {
+  std::size_t added = 0;
+  std::size_t deleted = 0;
+  std::size_t notAdded = 0;
+  std::size_t notDeleted = 0;
+  bool stopped = false;  // ended early on a stop request or the deadline
+  bool saved = false;    // "system configuration save" was answered
+  Error error;
+};
+
+class RouteJob {
+ public:
+  RouteJob(RouterSession& session, operation::OperationContext ctx) : session_(session), ctx_(std::move(ctx)) {}
+
+  // Reads the sources and the interface's routes; sends no command. A source that cannot be read is
+  // reported in its own entry and counts for nothing.
+  [[nodiscard]] Result<RoutePreview> PreviewAdd(const std::string& interfaceId, const std::vector<std::string>& sources,
+                                                RouteJobOptions options = {}) const;
+  [[nodiscard]] Result<SyncPreview> PreviewSync(const std::string& interfaceId,
+                                                const std::vector<std::string>& sources,
+                                                RouteJobOptions options = {}) const;
+
+  // Adds the listed routes the interface does not route yet. A source that cannot be read fails the
+  // job before anything is sent.
+  [[nodiscard]] JobReport Add(const std::string& interfaceId, const std::vector<std::string>& sources,
+                              RouteJobOptions options = {}) const;
+  // Adds the listed routes missing from the interface's user routes, then deletes its user routes no
+  // list contains. Other interfaces' routes and the router's own are never touched. A source that
+  // cannot be read, or that has no route line at all, fails the job before anything is sent: deleting
+  // against a list that did not arrive would empty the interface.
+  [[nodiscard]] JobReport Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
+                               RouteJobOptions options = {}) const;
+
+ private:
+  RouterSession& session_;
+  operation::OperationContext ctx_;
+};
+
+}  // namespace mirelo::mirelorestapi
