@@ -103,7 +103,7 @@ for (const width of [800, 500]) {
       const pathBox = await box(path);
       const card = await box(page.locator('.card').first());
       assert.ok(pathBox.x + pathBox.width <= card.x + card.width, 'the path stays inside the card');
-      const buttons = await page.locator('form > .button-row > .btn').evaluateAll((items) => items.map((b) => b.getBoundingClientRect().top));
+      const buttons = await page.locator('form > .button-row .btn').evaluateAll((items) => items.map((b) => b.getBoundingClientRect().top));
       assert.equal(buttons[0] === buttons[1], width > 600, 'the buttons stack on narrow windows only');
       await shoot('awg-form');
     });

@@ -8,6 +8,7 @@
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/owned.h"
 #include "shell/gtk/page_scheme.h"
+#include "shell/gtk/page_visibility.h"
 
 namespace mireloui::shell::gtk {
 
@@ -73,6 +74,7 @@ MainWindow::MainWindow(const WindowOptions& options)
   webkit_web_view_set_background_color(view_, &background);
   bridge_.Install(webkit_web_view_get_user_content_manager(view_));
   ConfineNavigation(view_);
+  TellPageAboutVisibility(window_, view_);
 #ifndef MIRELOUI_DEVELOPER_TOOLS
   g_signal_connect(view_, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
 #endif
