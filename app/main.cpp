@@ -7,8 +7,13 @@
 #include "app/app.h"
 #include "app/app_methods.h"
 #include "shell/window_shell.h"
+#include "version/version.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (mireloui::AsksForVersion(argc, argv)) {
+    fmt::print("mireloui {}\n", mireloui::kVersion);
+    return 0;
+  }
   mireloui::App app;
   mireloui::shell::WindowOptions options;
   options.title = "Mirelo GUI";

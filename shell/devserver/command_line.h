@@ -17,7 +17,9 @@ struct DevServerOptions {
 // Reads: [--listen HOST:PORT] [--token TOKEN] [--dialog-answers FILE], each also as --name=value.
 mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>& arguments);
 
+// "--version" alone is answered by the program's entry before these options are read.
 inline constexpr const char* kUsage =
-    "usage: mireloui-devserver [--listen HOST:PORT] [--token TOKEN] [--dialog-answers FILE]";
+    "usage: mireloui-devserver [--listen HOST:PORT] [--token TOKEN] [--dialog-answers FILE]\n"
+    "       mireloui-devserver --version";
 
 }  // namespace mireloui::shell::devserver
