@@ -83,5 +83,23 @@ test('the desktop window serves the page and its bridge', async () => {
   assert.deepEqual([width, height], [800, 850]);
   assert.ok(colours > 16, `the screenshot has only ${colours} colours: the page was not drawn`);
 
+  // Minimised, the window is unmapped (Xvfb has no window manager to do it): the endless motions rest
+  // until it is shown again, and go on from where they were.
+  const windowId = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Mirelo GUI$']).toString().split('\n')[0];
+  const motions = () =>
+    run(`return { resting: document.documentElement.classList.contains('is-resting'),
+                  states: document.getAnimations().filter((m) => m.effect.getTiming().iterations === Infinity)
+                    .map((m) => getComputedStyle(m.effect.target, m.effect.pseudoElement).animationPlayState) };`);
+  execFileSync('xdotool', ['windowunmap', '--sync', windowId]);
+  await runAsync('setTimeout(arguments[0], 300)');
+  const hidden = await motions();
+  assert.equal(hidden.resting, true);
+  assert.ok(hidden.states.length > 0 && hidden.states.every((state) => state === 'paused'), `motions: ${hidden.states}`);
+  execFileSync('xdotool', ['windowmap', '--sync', windowId]);
+  await runAsync('setTimeout(arguments[0], 300)');
+  const shown = await motions();
+  assert.equal(shown.resting, false);
+  assert.ok(shown.states.every((state) => state === 'running'), `motions: ${shown.states}`);
+
   await program.close();
 });
