@@ -1,0 +1,208 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stop_token>
+#include <thread>
+
+#include "mirelo/mirelorestapi/ip/route_job.h"
+#include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
+
+namespace mirelo::testing {
+namespace {
+
+using mirelorestapi::JobReport;
+using mirelorestapi::RouteJob;
+using mirelorestapi::RouteJobOptions;
+using mirelorestapi::SourcePreview;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+std::string RouteLine(const std::string& network, const std::string& mask) {
+  return "route ADD " + network + " MASK " + mask + " 0.0.0.0\n";
+}
+
+// `count` distinct /32 routes 10.9.x.y, one per line.
+std::string HostRoutes(int count, int first = 0) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) {
+    text += RouteLine(fmt::format("10.9.{}.{}", i / 256, i % 256), "255.255.255.255");
+  }
+  return text;
+}
+
+class RouteJobTest : public IpFixture {
+ protected:
+  RouteJob Job(std::stop_token stop = {}) {
+    return {Session(), operation::OperationContext(console_, operation::StopCondition(std::move(stop)))};
+  }
+  std::vector<std::string> UserRoutesOf(const std::string& interfaceId) const {
+    std::vector<std::string> routes;
+    for (const router_sim::UserRoute& route : sim_.UserRoutes()) {
+      if (route.interface == interfaceId) routes.push_back(route.network.empty() ? route.host : route.network + "/" + route.mask);
+    }
+    return routes;
+  }
+  std::size_t CommandBatches() const { return RequestsTo("POST", "/rci/").size(); }
+};
+
+struct SourceCounts {
+  std::size_t lines, routeLines, invalid, covered, fresh;
+  bool failed;
+};
+
+SourceCounts CountsOf(const SourcePreview& source) {
+  return {source.lines, source.routeLines, source.invalidLines, source.covered, source.fresh, bool(source.error)};
+}
+
+bool operator==(const SourceCounts& a, const SourceCounts& b) {
+  return std::tie(a.lines, a.routeLines, a.invalid, a.covered, a.fresh, a.failed) ==
+         std::tie(b.lines, b.routeLines, b.invalid, b.covered, b.fresh, b.failed);
+}
+
+void PrintTo(const SourceCounts& c, std::ostream* out) {
+  *out << "{lines " << c.lines << ", route lines " << c.routeLines << ", invalid " << c.invalid << ", covered "
+       << c.covered << ", new " << c.fresh << (c.failed ? ", failed}" : "}");
+}
+
+TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnything) {
+  AddNetworkRoute("10.0.0.0", "255.0.0.0", kTunnel);
+  AddNetworkRoute("172.16.0.0", "255.255.0.0", "Wireguard1");  // another interface covers nothing here
+  RouteListServer web(RouteLine("172.16.0.0", "255.255.0.0") + RouteLine("8.8.8.8", "255.255.255.255"));
+  RefusingAddress refusing;
+  const std::vector<std::string> sources{
+      RouteFile(RouteLine("10.1.0.0", "255.255.0.0") +      // covered by 10/8
+                RouteLine("8.8.8.8", "255.255.255.255") +   // new
+                "@echo off\n" + RouteLine("1.2.3.4", "255.0.255.0") +  // invalid, and a mask of holes
+                RouteLine("192.168.0.0", "255.255.0.0")),   // new
+      web.Url("/list.bat"),                                 // 8.8.8.8 again, 172.16/16 new here
+      RouteFile(""),                                        // empty source
+      refusing.Url() + "/list.bat",                         // download fails
+      files_.Path() + "/missing.bat"};                      // file missing
+  sim_.ClearRequests();
+
+  const auto preview = Job().PreviewAdd(kTunnel, sources);
+
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  std::vector<SourceCounts> counts;
+  for (const SourcePreview& source : preview.value.sources) counts.push_back(CountsOf(source));
+  EXPECT_THAT(counts, ElementsAre(SourceCounts{5, 3, 2, 1, 2, false}, SourceCounts{2, 2, 0, 0, 2, false},
+                                  SourceCounts{0, 0, 0, 0, 0, false}, SourceCounts{0, 0, 0, 0, 0, true},
+                                  SourceCounts{0, 0, 0, 0, 0, true}));
+  EXPECT_THAT(preview.value.sources[0].shownInvalidLines, ElementsAre("@echo off", "route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0"));
+  EXPECT_EQ(preview.value.newRoutes, 3u);  // 8.8.8.8 counted once across sources
+  EXPECT_EQ(preview.value.batches, 1u);
+  for (const auto& request : sim_.Requests()) EXPECT_EQ(request.method, "GET") << request.path;
+}
+
+TEST_F(RouteJobTest, PreviewQuotesTheFirstTwentyInvalidLinesAndCountsTheRest) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += fmt::format("junk {}\n", i);
+  const auto preview = Job().PreviewAdd(kTunnel, {RouteFile(text)});
+  ASSERT_FALSE(preview.error);
+  const SourcePreview& source = preview.value.sources.front();
+  EXPECT_EQ(source.invalidLines, 25u);
+  ASSERT_EQ(source.shownInvalidLines.size(), 20u);
+  EXPECT_EQ(source.shownInvalidLines.back(), "junk 19");
+}
+
+TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
+  const std::string file = RouteFile(RouteLine("10.8.0.0", "255.255.255.128") + RouteLine("10.8.0.128", "255.255.255.128") +
+                                     RouteLine("10.8.1.0", "255.255.255.0"));
+  const auto preview = Job().PreviewAdd(kTunnel, {file}, RouteJobOptions{.aggregate = true});
+  ASSERT_FALSE(preview.error);
+  EXPECT_EQ(preview.value.newBeforeAggregation, 3u);
+  EXPECT_EQ(preview.value.newRoutes, 1u);
+
+  const JobReport report = Job().Add(kTunnel, {file}, RouteJobOptions{.aggregate = true});
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_EQ(report.added, 1u);
+  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 10.8.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
+}
+
+TEST_F(RouteJobTest, SyncAddsFirstThenDeletesTheDifferenceOfThisInterfaceOnly) {
+  AddNetworkRoute("10.1.0.0", "255.255.0.0", kTunnel);      // listed: stays
+  AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);      // unlisted: goes
+  AddNetworkRoute("10.3.0.0", "255.255.0.0", "Wireguard1"); // other interface: untouched
+  const std::string file = RouteFile(RouteLine("10.1.0.0", "255.255.0.0") + RouteLine("10.4.0.0", "255.255.0.0") +
+                                     RouteLine("10.4.5.0", "255.255.255.0"));  // inside 10.4/16: left out
+
+  const auto preview = Job().PreviewSync(kTunnel, {file});
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  EXPECT_EQ(preview.value.toAdd, 1u);
+  EXPECT_EQ(preview.value.toDelete, 1u);
+  EXPECT_EQ(preview.value.unchanged, 1u);
+  sim_.ClearRequests();
+
+  const JobReport report = Job().Sync(kTunnel, {file});
+
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_EQ(report.added, 1u);
+  EXPECT_EQ(report.deleted, 1u);
+  EXPECT_TRUE(report.saved);
+  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 10.4.0.0 255.255.0.0 Wireguard0 auto",
+                                           "no ip route 10.2.0.0 255.255.0.0 Wireguard0", "system configuration save"));
+  EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("10.1.0.0/255.255.0.0", "10.4.0.0/255.255.0.0"));
+  EXPECT_THAT(UserRoutesOf("Wireguard1"), ElementsAre("10.3.0.0/255.255.0.0"));
+
+  sim_.ClearRequests();
+  const JobReport again = Job().Sync(kTunnel, {file});
+  EXPECT_FALSE(again.error) << again.error.Text();
+  EXPECT_EQ(CommandBatches(), 0u);
+  EXPECT_THAT(sim_.Commands(), IsEmpty());
+}
+
+TEST_F(RouteJobTest, SyncSendsNothingWhenASourceDidNotArriveOrHasNoRoutes) {
+  AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);
+  RouteListServer web("");
+  for (const std::string& source : {files_.Path() + "/missing.bat", web.Url("/page"), web.Url("/empty")}) {
+    const JobReport report = Job().Sync(kTunnel, {source});
+    EXPECT_TRUE(report.error) << source;
+  }
+  EXPECT_EQ(CommandBatches(), 0u);
+  EXPECT_THAT(UserRoutesOf(kTunnel), ElementsAre("10.2.0.0/255.255.0.0"));
+}
+
+TEST_F(RouteJobTest, StopDuringABatchEndsAfterItAndSavesWhatWasApplied) {
+  const std::string file = RouteFile(HostRoutes(120));
+  router_sim::Fault slowFirstBatch;
+  slowFirstBatch.method = "POST";
+  slowFirstBatch.path_prefix = "/rci/";
+  slowFirstBatch.delay = std::chrono::milliseconds(300);
+  sim_.AddFault(slowFirstBatch);
+  sim_.ClearRequests();
+  std::stop_source stop;
+  JobReport report;
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    report = Job(stop.get_token()).Add(kTunnel, {file});
+    done = true;
+  });
+  while (!done && CommandBatches() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  stop.request_stop();
+  stop.request_stop();  // twice is harmless
+  job.join();
+
+  EXPECT_TRUE(report.stopped);
+  EXPECT_TRUE(report.saved);
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_EQ(report.added, 50u);
+  EXPECT_EQ(report.notAdded, 70u);
+  EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{50, 1}));
+  EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+  EXPECT_EQ(sim_.SavedUserRoutes(), sim_.UserRoutes());
+  EXPECT_EQ(UserRoutesOf(kTunnel).size(), 50u);
+}
+
+TEST_F(RouteJobTest, StopBeforeTheJobStartsSendsNothing) {
+  std::stop_source stop;
+  stop.request_stop();
+  const JobReport report = Job(stop.get_token()).Add(kTunnel, {RouteFile(HostRoutes(3))});
+  EXPECT_TRUE(report.error);
+  EXPECT_FALSE(report.saved);
+  EXPECT_EQ(CommandBatches(), 0u);
+}
+
+}  // namespace
+}  // namespace mirelo::testing
