@@ -6,12 +6,17 @@ namespace mireloui {
 
 using mirelo::Error;
 
-App::App(mirelo::mirelorestapi::InterfaceWait activationWait) : activationWait_(activationWait) {
+App::App(mirelo::mirelorestapi::InterfaceWait activationWait)
+    : page_([this](const std::string& event) {
+        if (shell::RunContext* ctx = ctx_) ctx->PostEvent(event);
+      }),
+      activationWait_(activationWait) {
   progress_.Attach(&console_);
 }
 
 void App::startup(shell::RunContext* ctx) {
   ctx_ = ctx;
+  progress_.Attach(&page_);
 }
 
 Error App::ValidateRouterConfig(const RouterConfig& config) {

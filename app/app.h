@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/page_progress.h"
 #include "app/records.h"
+#include "app/route_job_stop.h"
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/common/current_session.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/mirelorestapi/ip/route_job.h"
 #include "mirelo/mirelospinner/console_progress.h"
 #include "mirelo/operation/progress.h"
 #include "shell/run_context.h"
@@ -46,6 +49,22 @@ class App {
   mirelo::Result<DeleteRoutesResult> DeleteRoutes(const std::string& interfaceId);
   mirelo::Result<std::string> OpenBatFileDialog();
 
+  // Route jobs over whole lists (files and http(s) URLs): a preview that sends no command, add, and
+  // sync; the report says what was applied, also when the job was stopped or failed part way.
+  mirelo::Result<mirelo::mirelorestapi::RoutePreview> PreviewRoutes(const std::string& interfaceId,
+                                                                    const std::vector<std::string>& sources,
+                                                                    bool aggregate);
+  mirelo::Result<mirelo::mirelorestapi::SyncPreview> PreviewSyncRoutes(const std::string& interfaceId,
+                                                                       const std::vector<std::string>& sources,
+                                                                       bool aggregate);
+  mirelo::mirelorestapi::JobReport AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources,
+                                                bool aggregate);
+  mirelo::mirelorestapi::JobReport SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources,
+                                              bool aggregate);
+  // Stops the running route operation (route jobs, AddRoutes, DeleteRoutes) after its batch in flight.
+  // Does not wait for the router lock. False when none was running.
+  bool StopRouteJob();
+
   mirelo::Error ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg);
   mirelo::Result<std::string> CreateAWGInterface(const AWGConfig& awg);
   mirelo::Error ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId);
@@ -62,11 +81,18 @@ class App {
   mirelo::mirelorestapi::RouterSession& Router() { return *router_.Get(); }
   mirelo::operation::OperationContext Operation() { return mirelo::operation::OperationContext(progress_); }
 
+  // A route operation: stops on the page's stop button as well as on the program's stop.
+  mirelo::operation::OperationContext RouteOperation(const RouteJobStop::Running& running) {
+    return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(running.Token()));
+  }
+
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::mutex routerOperations_;
   mirelo::mirelorestapi::CurrentSession router_;
   mirelo::mirelospinner::ConsoleProgress console_;
   mirelo::operation::ProgressFanout progress_;
+  PageProgress page_;
+  RouteJobStop routeJobs_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/app_methods.h"
 
+#include "app/route_job_json.h"
+
 namespace mireloui {
 
 shell::MethodTable BindApp(App& app) {
@@ -17,6 +19,11 @@ shell::MethodTable BindApp(App& app) {
   methods.Bind("App.ActivateAWGInterface", app, &App::ActivateAWGInterface);
   methods.Bind("App.ShowWgInterfaces", app, &App::ShowWgInterfaces);
   methods.Bind("App.OpenFileDialog", app, &App::OpenFileDialog);
+  methods.Bind("App.PreviewRoutes", app, &App::PreviewRoutes);
+  methods.Bind("App.PreviewSyncRoutes", app, &App::PreviewSyncRoutes);
+  methods.Bind("App.AddRouteList", app, &App::AddRouteList);
+  methods.Bind("App.SyncRoutes", app, &App::SyncRoutes);
+  methods.Bind("App.StopRouteJob", app, &App::StopRouteJob);
   return methods;
 }
 

@@ -22,7 +22,8 @@ Error App::ValidateRouteConfig(const RouteConfig& config) {
 Error App::AddRoutes(const std::string& interfaceId, const std::vector<std::string>& batFiles,
                      const std::vector<std::string>& batUrls) {
   const std::scoped_lock lock(routerOperations_);
-  const keeneticIp routes(Router(), Operation());
+  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
+  const keeneticIp routes(Router(), RouteOperation(running));
   for (const std::string& file : batFiles) {
     const mirelo::Result<std::string> path = mirelo::platform::AbsolutePath(file);
     if (path.error) return path.error;
@@ -36,7 +37,8 @@ Error App::AddRoutes(const std::string& interfaceId, const std::vector<std::stri
 
 mirelo::Result<DeleteRoutesResult> App::DeleteRoutes(const std::string& interfaceId) {
   const std::scoped_lock lock(routerOperations_);
-  const keeneticIp ip(Router(), Operation());
+  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
+  const keeneticIp ip(Router(), RouteOperation(running));
   const auto routes = ip.GetAllUserRoutesRciIpRoute(interfaceId);
   if (routes.error) return {{}, routes.error};
   const auto found = static_cast<std::int64_t>(routes.value.size());

@@ -30,6 +30,9 @@ class RunContext {
   virtual mirelo::Error BrowserOpenURL(const std::string& url) = 0;
   // Ends the run: the window closes (or the web mode stops) once the current call has answered.
   virtual void Quit() = 0;
+  // Hands one progress event (a JSON object, docs/bridge.md) to the page, without waiting for it. A
+  // shell whose page cannot listen drops it.
+  virtual void PostEvent(const std::string& /*eventJson*/) {}
 };
 
 }  // namespace mireloui::shell

@@ -1,0 +1,48 @@
+#include "app/route_job_json.h"
+
+namespace mirelo::mirelorestapi {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json OptionalMillis(const std::optional<std::chrono::milliseconds>& value) {
+  return value ? ordered_json(value->count()) : ordered_json(nullptr);
+}
+
+ordered_json ErrorText(const Error& error) { return error ? ordered_json(error.Text()) : ordered_json(nullptr); }
+
+}  // namespace
+
+void to_json(ordered_json& json, const SourcePreview& source) {
+  json = {{"source", source.source},
+          {"lines", source.lines},
+          {"routeLines", source.routeLines},
+          {"invalidLines", source.invalidLines},
+          {"shownInvalidLines", source.shownInvalidLines},
+          {"covered", source.covered},
+          {"new", source.fresh},
+          {"error", ErrorText(source.error)}};
+}
+
+void to_json(ordered_json& json, const RoutePreview& preview) {
+  json = {{"sources", preview.sources},
+          {"newBeforeAggregation", preview.newBeforeAggregation},
+          {"newRoutes", preview.newRoutes},
+          {"batches", preview.batches},
+          {"estimateMs", OptionalMillis(preview.estimate)}};
+}
+
+void to_json(ordered_json& json, const SyncPreview& preview) {
+  json = {{"sources", preview.sources},     {"listedBeforeAggregation", preview.listedBeforeAggregation},
+          {"listed", preview.listed},       {"toAdd", preview.toAdd},
+          {"toDelete", preview.toDelete},   {"unchanged", preview.unchanged},
+          {"batches", preview.batches},     {"estimateMs", OptionalMillis(preview.estimate)}};
+}
+
+void to_json(ordered_json& json, const JobReport& report) {
+  json = {{"added", report.added},       {"deleted", report.deleted}, {"notAdded", report.notAdded},
+          {"notDeleted", report.notDeleted}, {"stopped", report.stopped}, {"saved", report.saved},
+          {"error", ErrorText(report.error)}};
+}
+
+}  // namespace mirelo::mirelorestapi

@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_methods.h"
+#include "tests/app/app_fixture.h"
+
+namespace mireloui::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+
+// A run context that keeps the progress events the page would receive.
+class EventRecorder : public shell::RunContext {
+ public:
+  mirelo::Result<std::string> OpenFileDialog(const shell::FileDialogOptions&) override { return {}; }
+  mirelo::Error BrowserOpenURL(const std::string&) override { return {}; }
+  void Quit() override {}
+  void PostEvent(const std::string& eventJson) override {
+    const std::scoped_lock lock(mutex_);
+    events_.push_back(nlohmann::json::parse(eventJson));
+  }
+  std::vector<nlohmann::json> Events() const {
+    const std::scoped_lock lock(mutex_);
+    return events_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<nlohmann::json> events_;
+};
+
+std::string HostRoutes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += fmt::format("route ADD 10.7.{}.{} MASK 255.255.255.255 0.0.0.0\n", i / 256, i % 256);
+  return text;
+}
+
+class RouteJobMethods : public AppTest {
+ protected:
+  void SetUp() override {
+    app_.startup(&events_);
+    SignIn();
+  }
+  EventRecorder events_;
+};
+
+TEST_F(RouteJobMethods, PreviewThroughTheBridgeSendsNoCommand) {
+  const std::string file = files_.WriteFile("list.bat", HostRoutes(120));
+  const shell::MethodTable methods = BindApp(app_);
+  const shell::CallOutcome outcome =
+      Quietly([&] { return (*methods.Find("App.PreviewRoutes"))(nlohmann::json::array({"Wireguard0", {file}, false})); });
+  ASSERT_FALSE(outcome.error) << *outcome.error;
+  EXPECT_EQ(outcome.result["newRoutes"], 120);
+  EXPECT_EQ(outcome.result["batches"], 3);
+  EXPECT_EQ(outcome.result["sources"][0]["routeLines"], 120);
+  EXPECT_THAT(RequestsTo("POST", "/rci/"), IsEmpty());
+}
+
+TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {
+  const std::string file = files_.WriteFile("list.bat", HostRoutes(120));
+  const mirelo::Error error = Quietly([&] { return app_.AddRoutes("Wireguard0", {file}, {}); });
+  ASSERT_FALSE(error) << error.Text();
+  std::vector<int> done;
+  for (const nlohmann::json& event : events_.Events()) {
+    if (event["event"] == "count") done.push_back(event["done"].get<int>());
+  }
+  EXPECT_EQ(done, (std::vector<int>{50, 100, 121}));
+  EXPECT_THAT(events_.Events(), Contains(nlohmann::json{{"event", "step-started"}, {"step", "add-routes-from-file"},
+                                                        {"interfaceId", "Wireguard0"}, {"source", file}, {"count", 120}}));
+}
+
+TEST_F(RouteJobMethods, StopWithNothingRunningIsHarmless) {
+  EXPECT_FALSE(app_.StopRouteJob());
+  EXPECT_FALSE(app_.StopRouteJob());
+  const std::string file = files_.WriteFile("list.bat", HostRoutes(3));
+  const mirelo::mirelorestapi::JobReport report = Quietly([&] { return app_.SyncRoutes("Wireguard0", {file}, false); });
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_EQ(report.added, 3u);
+  EXPECT_FALSE(report.stopped);
+}
+
+}  // namespace
+}  // namespace mireloui::testing
