@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   mireloui::App app;
   mireloui::shell::WindowOptions options;
   options.title = "Mirelo GUI";
+  options.applicationId = mireloui::kApplicationId;
   options.width = 800;
   options.height = 850;
   options.background = {102, 126, 234, 1};

@@ -20,6 +20,9 @@ struct Colour {
 // What the program asks of its window. The page is the one built into the program.
 struct WindowOptions {
   std::string title;
+  // The name the desktop knows the program by: the window's application id (Wayland), its WM_CLASS
+  // (X11) and the name of its icon in the icon theme. Empty: the toolkit's defaults.
+  std::string applicationId;
   int width = 0;
   int height = 0;
   // The window and web view background. The window is always opaque: any alpha counts as full.

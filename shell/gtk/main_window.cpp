@@ -28,7 +28,16 @@ void PaintBackground(GtkWindow* window, const Colour& colour) {
                                  GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// Before the window exists: GTK reads the program name and class when it creates the native window.
+void NameProgram(const std::string& applicationId) {
+  if (applicationId.empty()) return;
+  g_set_prgname(applicationId.c_str());
+  gdk_set_program_class(applicationId.c_str());
+  gtk_window_set_default_icon_name(applicationId.c_str());
+}
+
 GtkWindow* NewWindow(const WindowOptions& options) {
+  NameProgram(options.applicationId);
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, options.title.c_str());
   gtk_window_set_default_size(window, options.width, options.height);
