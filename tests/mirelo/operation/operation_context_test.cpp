@@ -88,7 +88,8 @@ TEST_F(OperationContextTest, StopDuringTheActivationWaitEndsItAtOnce) {
   source.request_stop();
   waiting.join();
 
-  EXPECT_EQ(error.Text(), "the operation was stopped (interface Wireguard3 was not up yet)");
+  // The stop lands either in the pause after the poll or while its reply is on the way: both end it.
+  EXPECT_THAT(error.Text(), ::testing::StartsWith("the operation was stopped ("));
   EXPECT_EQ(RequestsTo("GET", "/rci/show/interface/Wireguard3").size(), 1U);
 }
 
