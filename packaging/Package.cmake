@@ -9,10 +9,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "manage AWG connections and routes of a Keenetic router")
 set(CPACK_PACKAGE_DESCRIPTION
     "Works on a Keenetic home router through the router's own HTTP management\n"
-    "interface: lists its WireGuard interfaces, creates an AWG connection from a\n"
-    ".conf file and waits until it is connected, adds static routes through an\n"
-    "interface from route-list files and addresses, and deletes an interface's\n"
-    "user routes.\n"
+    "interface: lists its WireGuard interfaces, creates an AWG connection from\n"
+    "a configuration file and waits until it is connected, adds static routes\n"
+    "through an interface from route-list files and addresses, and deletes an\n"
+    "interface's user routes.\n"
     "\n"
     "The package holds the desktop program (mireloui, a window with a page in\n"
     "Russian), its web mode for machines without a desktop (mireloui-devserver)\n"
