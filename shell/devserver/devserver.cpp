@@ -40,10 +40,11 @@ int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& 
     return kCannotStart;
   }
   DialogAnswers answers(options.value.dialogAnswers);
-  WebModeContext context(answers, stop);
+  EventStream events;
+  WebModeContext context(answers, stop, events);
   if (onStartup) onStartup(context);
   const Dispatcher dispatcher(bound, context);
-  Server server(dispatcher, options.value.token);
+  Server server(dispatcher, options.value.token, events);
   const mirelo::Result<int> port = server.Bind(options.value.listen);
   if (port.error) {
     Report(port.error.Text());

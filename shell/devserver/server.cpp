@@ -21,6 +21,7 @@ constexpr std::size_t kLargestBody = 16 * 1024 * 1024;
 // for many calls instead of the library's five.
 constexpr time_t kKeepAliveSeconds = 1;
 constexpr std::size_t kCallsPerConnection = 1000;
+constexpr const char* kEventsPath = "/bridge/events";
 
 class ThreadPerConnection : public httplib::TaskQueue {
  public:
@@ -40,7 +41,8 @@ void Refuse(httplib::Response& response, int status, const std::string& reason) 
 
 class Server::Impl {
  public:
-  Impl(const Dispatcher& dispatcher, std::string token) : dispatcher_(dispatcher), token_(std::move(token)) {
+  Impl(const Dispatcher& dispatcher, std::string token, EventStream& events)
+      : dispatcher_(dispatcher), token_(std::move(token)), events_(events) {
     server_.new_task_queue = [] { return new ThreadPerConnection(); };
     server_.set_keep_alive_timeout(kKeepAliveSeconds);
     server_.set_keep_alive_max_count(kCallsPerConnection);
@@ -52,6 +54,9 @@ class Server::Impl {
         return httplib::Server::HandlerResponse::Unhandled;
       Refuse(response, 403, "forbidden: the Host header does not name this server");
       return httplib::Server::HandlerResponse::Handled;
+    });
+    server_.Get(kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
+      ServeEvents(request, response);
     });
     server_.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
       ServePageFile(request, response);
@@ -79,12 +84,24 @@ class Server::Impl {
   }
 
   void Stop() {
+    events_.Close();  // open streams would keep their connections, and the stop, waiting
     // The server ignores a stop that comes before its loop runs; wait until the loop has started.
     while (!server_.is_running() && !listenEnded_) std::this_thread::yield();
     server_.stop();
   }
 
  private:
+  // Progress events leave the server under the same guards as calls: the page's own origin and the token.
+  void ServeEvents(const httplib::Request& request, httplib::Response& response) const {
+    if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
+      return Refuse(response, 403, "forbidden: events are sent only to this server's own page");
+    }
+    if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
+      return Refuse(response, 403, "forbidden: missing or wrong X-Bridge-Token");
+    }
+    events_.Serve(response);
+  }
+
   static void ServePageFile(const httplib::Request& request, httplib::Response& response) {
     const EmbeddedFile* file = FindPageFile(request.path);
     if (file == nullptr) return Refuse(response, 404, "not found");
@@ -116,13 +133,14 @@ class Server::Impl {
 
   const Dispatcher& dispatcher_;
   std::string token_;
+  EventStream& events_;
   std::optional<RequestGuard> guard_;
   std::atomic<bool> listenEnded_{false};
   httplib::Server server_;
 };
 
-Server::Server(const Dispatcher& dispatcher, std::string token)
-    : impl_(std::make_unique<Impl>(dispatcher, std::move(token))) {}
+Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& events)
+    : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events)) {}
 
 Server::~Server() = default;
 

@@ -5,6 +5,7 @@
 
 #include "mirelo/errors/error.h"
 #include "shell/devserver/listen_address.h"
+#include "shell/devserver/event_stream.h"
 #include "shell/dispatcher.h"
 
 namespace mireloui::shell::devserver {
@@ -14,7 +15,8 @@ namespace mireloui::shell::devserver {
 // as they do in the window.
 class Server {
  public:
-  Server(const Dispatcher& dispatcher, std::string token);
+  // GET /bridge/events streams the progress events published to `events`, to the page only.
+  Server(const Dispatcher& dispatcher, std::string token, EventStream& events);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/devserver/dialog_answers.h"
+#include "shell/devserver/event_stream.h"
 #include "shell/devserver/stop_signal.h"
 #include "shell/run_context.h"
 
@@ -12,15 +13,19 @@ namespace mireloui::shell::devserver {
 // address is only reported on stderr, and quitting stops the server.
 class WebModeContext : public RunContext {
  public:
-  WebModeContext(DialogAnswers& answers, StopSignal& stop) : answers_(answers), stop_(stop) {}
+  WebModeContext(DialogAnswers& answers, StopSignal& stop, EventStream& events)
+      : answers_(answers), stop_(stop), events_(events) {}
 
   mirelo::Result<std::string> OpenFileDialog(const FileDialogOptions& options) override;
   mirelo::Error BrowserOpenURL(const std::string& url) override;
   void Quit() override;
+  // Published to the page's event streams.
+  void PostEvent(const std::string& eventJson) override { events_.Publish(eventJson); }
 
  private:
   DialogAnswers& answers_;
   StopSignal& stop_;
+  EventStream& events_;
 };
 
 }  // namespace mireloui::shell::devserver
