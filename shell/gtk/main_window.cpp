@@ -74,7 +74,7 @@ MainWindow::MainWindow(const WindowOptions& options)
       window_(NewWindow(options)),
       webContext_(webkit_web_context_new()),
       view_(NewView(webContext_.get(), AutomationRequested())),
-      context_(window_, [this] { Quit(); }),
+      context_(window_, view_, [this] { Quit(); }),
       dispatcher_(options.bound, context_),
       bridge_(dispatcher_) {
   ServeEmbeddedPage(webContext_.get());

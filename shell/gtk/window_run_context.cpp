@@ -29,4 +29,16 @@ void WindowRunContext::Quit() {
   RunOnMainThread(quit_);
 }
 
+void WindowRunContext::PostEvent(const std::string& eventJson) {
+  // JSON is a JavaScript expression, so the event goes in as it is; a page that does not listen
+  // (an older one) has no such function and the call does nothing.
+  std::string script = "window.__mireloEvent && window.__mireloEvent(" + eventJson + ")";
+  // The reference keeps the view alive until the script is handed over, even if the window closes.
+  g_object_ref(view_);
+  RunOnMainThread([view = view_, script = std::move(script)] {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_object_unref(view);
+  });
+}
+
 }  // namespace mireloui::shell::gtk
