@@ -8,7 +8,7 @@ namespace mirelo::mirelolog {
 // Colouring is off when NO_COLOR is non-empty, TERM is "dumb" or the output is not a terminal.
 // The variables are passed as read from the environment (null when unset).
 bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal);
-// The rule applied to this process's environment and standard output.
+// The rule applied to this process's environment and console stream.
 bool ColorEnabled();
 
 // The text wrapped in the colour's escape sequences, or bare when colouring is off.

@@ -2,18 +2,29 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
 namespace mirelo::mirelolog {
+namespace {
 
-void WriteOut(std::string_view text) {
+std::atomic<ConsoleStream> consoleStream{ConsoleStream::StandardOutput};
+
+std::FILE* ConsoleFile() { return consoleStream == ConsoleStream::StandardError ? stderr : stdout; }
+
+}  // namespace
+
+void SetConsoleStream(ConsoleStream stream) { consoleStream = stream; }
+
+void WriteConsole(std::string_view text) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::FILE* file = ConsoleFile();
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
 }
 
-bool StdoutIsTerminal() { return isatty(fileno(stdout)) == 1; }
+bool ConsoleIsTerminal() { return isatty(fileno(ConsoleFile())) == 1; }
 
 }  // namespace mirelo::mirelolog

@@ -4,10 +4,17 @@
 
 namespace mirelo::mirelolog {
 
-// Writes text to the standard output stream as one piece, ignoring write errors.
-void WriteOut(std::string_view text);
+// The stream that console lines (progress, spinner, information) go to. Standard output unless the
+// program chooses otherwise: the command-line edition keeps standard output for its results.
+enum class ConsoleStream { StandardOutput, StandardError };
 
-// True when the standard output stream is a terminal.
-bool StdoutIsTerminal();
+// Chooses the console stream; called once at start-up, before any console line is written.
+void SetConsoleStream(ConsoleStream stream);
+
+// Writes text to the console stream as one piece, ignoring write errors.
+void WriteConsole(std::string_view text);
+
+// True when the console stream is a terminal.
+bool ConsoleIsTerminal();
 
 }  // namespace mirelo::mirelolog

@@ -108,8 +108,8 @@ std::string ConsoleTitle(const Step& step) {
 void ConsoleProgress::StepStarted(const Step& step) {
   const std::string title = ConsoleTitle(step);
   std::lock_guard lock(mutex_);
-  if (!mirelolog::StdoutIsTerminal()) {
-    mirelolog::WriteOut(StartLine(title) + "\n");
+  if (!mirelolog::ConsoleIsTerminal()) {
+    mirelolog::WriteConsole(StartLine(title) + "\n");
     return;
   }
   const auto start = Clock::now();
@@ -123,7 +123,7 @@ void ConsoleProgress::StepEnded(const Step& step, std::chrono::milliseconds elap
   const std::string line = FinalLine(ConsoleTitle(step), elapsed, error);
   std::lock_guard lock(mutex_);
   if (!spinner_) {
-    mirelolog::WriteOut(line);
+    mirelolog::WriteConsole(line);
     return;
   }
   spinner_->Stop(line);

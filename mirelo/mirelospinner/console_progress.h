@@ -14,10 +14,10 @@ struct ConsoleOptions {
   bool printRouterMessages = false;
 };
 
-// The console lines of router operations on standard output: a step is a start line and a
-// "completed" or "failed" line with its elapsed time (on a terminal an animated spinner that the
-// final line replaces), notes are sub-step lines, and colours follow the colour rule. Counts are not
-// shown. Steps do not nest.
+// The console lines of router operations on the console stream (mirelolog/console.h): a step is a
+// start line and a "completed" or "failed" line with its elapsed time (on a terminal an animated
+// spinner that the final line replaces), notes are sub-step lines, and colours follow the colour
+// rule. Counts are not shown. Steps do not nest.
 class ConsoleProgress final : public operation::ProgressSink {
  public:
   explicit ConsoleProgress(ConsoleOptions options = {}) : options_(options) {}

@@ -29,7 +29,7 @@ void Spinner::Start() {
   std::lock_guard lock(mutex_);
   if (running_) return;
   running_ = true;
-  mirelolog::WriteOut(kHideCursor);
+  mirelolog::WriteConsole(kHideCursor);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -45,7 +45,7 @@ void Spinner::Stop(const std::string& finalLine) {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  mirelolog::WriteOut(std::string(kEraseLine) + kShowCursor + finalLine);
+  mirelolog::WriteConsole(std::string(kEraseLine) + kShowCursor + finalLine);
 }
 
 void Spinner::Run() {
@@ -58,7 +58,7 @@ void Spinner::Run() {
 }
 
 void Spinner::DrawFrame(std::size_t frame) {
-  mirelolog::WriteOut(std::string(kEraseLine) + prefix_ + mirelolog::White(kFrames[frame]));
+  mirelolog::WriteConsole(std::string(kEraseLine) + prefix_ + mirelolog::White(kFrames[frame]));
 }
 
 }  // namespace mirelo::mirelospinner

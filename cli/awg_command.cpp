@@ -1,0 +1,76 @@
+// mirelo awg create FILE.conf [--no-wait]: the whole AWG sequence, from the pre-flight check to a
+// working connection.
+#include <fmt/format.h>
+
+#include <chrono>
+#include <memory>
+
+#include "cli/commands.h"
+#include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
+#include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/platform/files.h"
+
+namespace mirelo::cli {
+namespace {
+
+// The router needs a moment after the import before the new interface takes parameters.
+constexpr std::chrono::seconds kPauseBeforeConfiguring{1};
+
+struct AwgCreateOptions {
+  std::string file;
+  bool noWait = false;
+};
+
+// Parameters, global IP and up, on the interface the import created.
+Error ConfigureAndBringUp(const RouterRun& run, const std::string& file, const std::string& id) {
+  const operation::OperationContext& ctx = run.ctx;
+  if (!ctx.Stop().SleepFor(kPauseBeforeConfiguring)) return ctx.Stop().Check(fmt::format("{} was created", id));
+  if (Error error = mirelorestapi::keeneticAwgconf(run.session, ctx).ConfigureOrUpdateInterface(file, id)) {
+    return Error::Wrap("configuring the connection", error);
+  }
+  const mirelorestapi::keeneticInterface interfaces(run.session, ctx);
+  if (Error error = interfaces.SetGlobalIpInInterface(id, true)) return Error::Wrap("setting its global IP", error);
+  if (Error error = interfaces.UpInterface(id)) return Error::Wrap("bringing the connection up", error);
+  return {};
+}
+
+RouterCommand CreateConnection(const AwgCreateOptions& options) {
+  return [options](const RouterRun& run) {
+    const Result<std::string> file = platform::AbsolutePath(options.file);
+    if (file.error) return FailedReport(file.error);
+    if (Error error = mirelorestapi::checks(run.session, run.ctx).CheckAWGInterfaceExistsFromConfFile(file.value)) {
+      return FailedReport(Error::Wrap("the configuration file cannot be used", error));
+    }
+    const auto created = mirelorestapi::keeneticAwgconf(run.session, run.ctx).AddInterface(file.value, "");
+    if (created.error) return FailedReport(Error::Wrap("creating the connection", created.error));
+    const std::string& id = created.value.Created;
+    if (Error error = ConfigureAndBringUp(run, file.value, id)) return FailedReport(Error::Wrap(id, error));
+    if (!options.noWait) {
+      if (Error error = mirelorestapi::keeneticInterface(run.session, run.ctx).WaitUntilInterfaceIsUp(id)) {
+        return FailedReport(Error::Wrap(fmt::format("{} did not connect to its server", id), error));
+      }
+    }
+    CommandReport report;
+    report.json["interface"] = id;
+    report.json["connected"] = !options.noWait;
+    report.text = id + "\n";
+    return report;
+  };
+}
+
+}  // namespace
+
+void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen) {
+  CLI::App* awg = parent.add_subcommand("awg", "AWG (AmneziaWG) connections");
+  awg->require_subcommand(1);
+  CLI::App* create = awg->add_subcommand("create", "Create a connection from an AWG configuration file and bring it up");
+  auto createOptions = std::make_shared<AwgCreateOptions>();
+  create->add_option("FILE", createOptions->file, "The AWG configuration file (.conf)")->required()->check(CLI::ExistingFile);
+  create->add_flag("--no-wait", createOptions->noWait, "Do not wait for the connection to reach its server");
+  create->callback([&options, &chosen, createOptions] {
+    chosen = [&options, createOptions] { return RunRouterCommand("awg create", options, CreateConnection(*createOptions)); };
+  });
+}
+
+}  // namespace mirelo::cli

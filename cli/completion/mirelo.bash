@@ -1,0 +1,47 @@
+# bash completion for mirelo: subcommands, their options, and file names where a file is asked for.
+_mirelo() {
+  local cur prev words cword
+  _init_completion || return
+
+  local shared="--router --login --password-file --json --lock-wait --help --version"
+  case $prev in
+    --router | --login | --lock-wait | --interface)
+      return
+      ;;
+    --password-file)
+      _filedir
+      return
+      ;;
+  esac
+
+  # The subcommand path typed so far, options left out.
+  local path="" word
+  for word in "${words[@]:1:cword-1}"; do
+    case $word in
+      check | interfaces | awg | create | routes | preview | add | sync | delete) path="$path $word" ;;
+    esac
+  done
+
+  local choices files=""
+  case ${path# } in
+    "") choices="check interfaces awg routes" ;;
+    check) choices="" ;;
+    interfaces) choices="--all" ;;
+    awg) choices="create" ;;
+    "awg create") choices="--no-wait" files="conf" ;;
+    routes) choices="preview add sync delete" ;;
+    "routes preview") choices="--interface --aggregate --sync" files="any" ;;
+    "routes add") choices="--interface --aggregate" files="any" ;;
+    "routes sync") choices="--interface --aggregate --yes" files="any" ;;
+    "routes delete") choices="--interface --yes" ;;
+  esac
+
+  if [[ $cur == -* || -z $files ]]; then
+    COMPREPLY=($(compgen -W "$choices $shared" -- "$cur"))
+  elif [[ $files == conf ]]; then
+    _filedir conf
+  else
+    _filedir
+  fi
+}
+complete -F _mirelo mirelo

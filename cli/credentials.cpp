@@ -1,0 +1,55 @@
+#include "cli/credentials.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/terminal.h"
+#include "mirelo/platform/files.h"
+
+namespace mirelo::cli {
+namespace {
+
+constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+
+Result<std::string> ResolvePassword(const CredentialOptions& options) {
+  if (!options.passwordFile.empty()) return ReadPasswordFile(options.passwordFile);
+  if (const char* password = std::getenv("MIRELO_PASSWORD"); password != nullptr && *password != '\0') {
+    return {password, {}};
+  }
+  if (!StdinIsTerminal()) {
+    return {{}, Error::New("no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked")};
+  }
+  return ReadHiddenLine("Password for " + options.login + " at " + options.router + ": ");
+}
+
+}  // namespace
+
+Result<std::string> ReadPasswordFile(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return {{}, Error::Format("password file {}: {}", path, std::strerror(errno))};
+  }
+  if ((status.st_mode & kGroupAndOthers) != 0) {
+    return {{}, Error::Format("password file {} is open to other users (mode {:o}); allow its owner only: chmod 600 {}",
+                              path, status.st_mode & 0777U, path)};
+  }
+  Result<std::string> content = platform::ReadWholeFile(path);
+  if (content.error) return content;
+  std::string password = content.value.substr(0, content.value.find('\n'));
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) return {{}, Error::Format("password file {} is empty", path)};
+  return {password, {}};
+}
+
+Result<config::RouterSettings> ResolveRouterSettings(const CredentialOptions& options) {
+  if (options.router.empty()) return {{}, Error::New("no router: give --router URL or set MIRELO_ROUTER")};
+  if (options.login.empty()) return {{}, Error::New("no login: give --login NAME or set MIRELO_LOGIN")};
+  Result<std::string> password = ResolvePassword(options);
+  if (password.error) return {{}, password.error};
+  return {{.URL = options.router, .Login = options.login, .Password = password.value}, {}};
+}
+
+}  // namespace mirelo::cli

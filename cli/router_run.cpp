@@ -1,0 +1,80 @@
+#include "cli/router_run.h"
+
+#include <cstdio>
+
+#include "cli/interrupt_watcher.h"
+#include "cli/router_lock.h"
+#include "cli/sign_in_watch.h"
+#include "mirelo/mirelolog/console.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
+#include "mirelo/mirelospinner/console_progress.h"
+
+namespace mirelo::cli {
+namespace {
+
+void WriteTo(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// The command, whether it succeeded, its result members, and its error with the exit status.
+void PrintJson(const std::string& name, ExitStatus status, const CommandReport& report) {
+  nlohmann::ordered_json document{{"command", name}, {"ok", status == ExitStatus::Done}};
+  document.update(report.json);
+  if (report.error) {
+    document["exitStatus"] = static_cast<int>(status);
+    document["error"] = report.error.Text();
+  }
+  WriteTo(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus status, const CommandReport& report) {
+  if (options.json) {
+    PrintJson(name, status, report);
+    return status;
+  }
+  WriteTo(stdout, report.text);
+  if (report.error) WriteTo(stderr, "mirelo: " + report.error.Text() + "\n");
+  return status;
+}
+
+// How a run that ended with an error ends.
+ExitStatus FailureStatus(const operation::StopCondition& stop, const SignInWatch& signIn) {
+  if (stop.StopRequested()) return ExitStatus::Stopped;
+  if (signIn.SignInFailed()) return ExitStatus::SignInFailed;
+  return ExitStatus::Failed;
+}
+
+// Locks the router, signs in and runs the command.
+CommandReport RunLocked(const RouterCommand& command, const RunOptions& options, const config::RouterSettings& settings,
+                        const operation::OperationContext& ctx) {
+  Result<RouterLock> lock = RouterLock::Acquire(settings, options.lockWait, ctx.Stop());
+  if (lock.error) return FailedReport(lock.error);
+  mirelorestapi::RouterSession session(settings);
+  if (Error error = mirelorestapi::keeneticCommon(session, ctx).Auth()) return FailedReport(error);
+  return command({session, ctx});
+}
+
+}  // namespace
+
+ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status, const Error& error) {
+  return Print(name, options, status, FailedReport(error));
+}
+
+ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options, const RouterCommand& command) {
+  Result<config::RouterSettings> settings = ResolveRouterSettings(options.credentials);
+  if (settings.error) return ReportFailure(name, options, ExitStatus::WrongUsage, settings.error);
+  mirelolog::SetConsoleStream(mirelolog::ConsoleStream::StandardError);
+  const InterruptWatcher interrupts;
+  const operation::StopCondition stop(interrupts.Token());
+
+  mirelospinner::ConsoleProgress console;
+  SignInWatch signIn;
+  operation::ProgressFanout progress;
+  progress.Attach(&console);
+  progress.Attach(&signIn);
+  const CommandReport report = RunLocked(command, options, settings.value, operation::OperationContext(progress, stop));
+  return Print(name, options, report.error ? FailureStatus(stop, signIn) : ExitStatus::Done, report);
+}
+
+}  // namespace mirelo::cli

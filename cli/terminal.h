@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mirelo/errors/error.h"
+
+// Talking to the person at the terminal: the no-echo password prompt and yes/no questions, both on
+// standard error so that standard output keeps only results.
+namespace mirelo::cli {
+
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
+
+// Shows the prompt and reads one line from the terminal without echoing it. Ctrl-C cancels the
+// reading with an error instead of ending the program, so the terminal gets its echo back.
+[[nodiscard]] Result<std::string> ReadHiddenLine(std::string_view prompt);
+
+// Asks the question and reads the answer from standard input: true only for "y" or "yes".
+bool Confirm(std::string_view question);
+
+}  // namespace mirelo::cli

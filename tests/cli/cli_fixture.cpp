@@ -1,0 +1,49 @@
+#include "tests/cli/cli_fixture.h"
+
+#include <fmt/format.h>
+
+#include <thread>
+
+namespace mirelo::testing {
+
+using namespace std::chrono_literals;
+
+CliTest::CliTest() { sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0)); }
+
+std::vector<std::string> CliTest::RouterEnvironment() const {
+  return {"MIRELO_ROUTER=" + sim_.BaseUrl(), std::string("MIRELO_LOGIN=") + kTestLogin,
+          std::string("MIRELO_PASSWORD=") + kTestPassword, "NO_COLOR=1"};
+}
+
+MireloRun CliTest::Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) const {
+  std::vector<std::string> environment = RouterEnvironment();
+  environment.insert(environment.begin(), extra.begin(), extra.end());
+  return RunMirelo(arguments, environment);
+}
+
+std::string CliTest::WriteRouteList(int count) const {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    text += fmt::format("route ADD 10.{}.{}.0 MASK 255.255.255.0 0.0.0.0\r\n", n / 250, n % 250);
+  }
+  return files_.WriteFile(fmt::format("routes-{}.bat", count), text);
+}
+
+std::unique_ptr<MireloProcess> CliTest::StartSlowAdd(int count, const std::vector<std::string>& extra) {
+  router_sim::Fault slow;
+  slow.method = "POST";
+  slow.path_prefix = "/rci/";
+  slow.count = -1;
+  slow.delay = 300ms;
+  sim_.AddFault(slow);
+  std::vector<std::string> environment = RouterEnvironment();
+  environment.insert(environment.begin(), extra.begin(), extra.end());
+  return std::make_unique<MireloProcess>(
+      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)}, environment);
+}
+
+void CliTest::WaitForCommands(std::size_t count) const {
+  while (sim_.Commands().size() < count) std::this_thread::sleep_for(20ms);
+}
+
+}  // namespace mirelo::testing

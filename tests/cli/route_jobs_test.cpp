@@ -1,0 +1,70 @@
+// routes preview and sync: what a timer runs every night.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace mirelo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST_F(CliTest, PreviewCountsAndSendsNothing) {
+  const std::string list = WriteRouteList(4);
+  sim_.AddUserRoute({.network = "10.0.1.0", .mask = "255.255.255.0", .interface = "Wireguard0"});
+  sim_.AddUserRoute({.network = "172.16.0.0", .mask = "255.255.0.0", .interface = "Wireguard0"});
+
+  const MireloRun add = Run({"--json", "routes", "preview", "--interface", "Wireguard0", list});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(nlohmann::json::parse(add.out)["newRoutes"], 3);
+
+  const MireloRun sync = Run({"--json", "routes", "preview", "--sync", "--interface", "Wireguard0", list});
+  ASSERT_EQ(sync.status, 0) << sync.err;
+  const nlohmann::json counts = nlohmann::json::parse(sync.out);
+  EXPECT_EQ(counts["toAdd"], 3);
+  EXPECT_EQ(counts["toDelete"], 1);
+  EXPECT_EQ(counts["unchanged"], 1);
+  EXPECT_TRUE(sim_.Commands().empty());
+}
+
+TEST_F(CliTest, SyncTwiceSendsNothingTheSecondTime) {
+  const std::string list = WriteRouteList(60);
+  sim_.AddUserRoute({.network = "172.16.0.0", .mask = "255.255.0.0", .interface = "Wireguard0"});
+  const MireloRun first = Run({"routes", "sync", "--yes", "--interface", "Wireguard0", list});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "Wireguard0: 60 routes added, 1 deleted\n");
+  EXPECT_EQ(sim_.SavedUserRoutes().size(), 60U);
+
+  sim_.ClearRequests();
+  const MireloRun second = Run({"routes", "sync", "--yes", "--interface", "Wireguard0", list});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(sim_.Commands().empty());
+  for (const router_sim::RecordedRequest& request : sim_.Requests()) {
+    EXPECT_TRUE(request.method == "GET" || request.path == "/auth") << request.method << " " << request.path;
+  }
+}
+
+TEST_F(CliTest, SyncWithoutYesOnAPipeIsRefusedAndDeletesNothing) {
+  sim_.AddUserRoute({.network = "172.16.0.0", .mask = "255.255.0.0", .interface = "Wireguard0"});
+  const MireloRun run = Run({"routes", "sync", "--interface", "Wireguard0", WriteRouteList(2)});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("without --yes"));
+  EXPECT_EQ(sim_.UserRoutes().size(), 1U);
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(CliTest, AggregateMergesNeighbouringNetworks) {
+  const std::string list = files_.WriteFile("pair.bat",
+                                            "route ADD 10.9.0.0 MASK 255.255.255.0 0.0.0.0\n"
+                                            "route ADD 10.9.1.0 MASK 255.255.255.0 0.0.0.0\n");
+  const MireloRun run = Run({"--json", "routes", "add", "--aggregate", "--interface", "Wireguard0", list});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["added"], 1);
+  ASSERT_EQ(sim_.SavedUserRoutes().size(), 1U);
+  EXPECT_EQ(sim_.SavedUserRoutes().front().mask, "255.255.254.0");
+}
+
+}  // namespace
+}  // namespace mirelo::testing

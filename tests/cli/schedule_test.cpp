@@ -1,0 +1,48 @@
+// Ctrl-C and overlapping runs: the program under a person's hand and under a timer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace mirelo::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::size_t RouteCommands(const std::vector<std::string>& commands) {
+  return static_cast<std::size_t>(
+      std::count_if(commands.begin(), commands.end(), [](const std::string& command) { return command.starts_with("ip route"); }));
+}
+
+// Ctrl-C in the middle of a slow batch: the batch in flight is answered, no further one goes out,
+// the save is still sent for what was applied, and the report says so.
+TEST_F(CliTest, CtrlCStopsBetweenBatchesSavesAndEndsWith130) {
+  const auto run = StartSlowAdd(200);
+  WaitForCommands(50);
+  run->Signal(SIGINT);
+  const MireloRun stopped = run->Wait();
+
+  EXPECT_EQ(stopped.status, 130) << stopped.err;
+  EXPECT_LT(RouteCommands(sim_.Commands()), 200U);
+  EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+  EXPECT_EQ(sim_.SavedUserRoutes().size(), RouteCommands(sim_.Commands()));
+  EXPECT_THAT(stopped.out, HasSubstr("stopped early, configuration saved"));
+  EXPECT_THAT(stopped.err, HasSubstr("the operation was stopped"));
+}
+
+TEST_F(CliTest, OverlappingRunsForOneRouterWaitThenGiveUp) {
+  const auto first = StartSlowAdd(120);
+  WaitForCommands(50);  // the first run holds the router now
+  const MireloRun second = Run({"check", "--lock-wait", "0"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_THAT(second.err, HasSubstr("another mirelo run is using"));
+
+  EXPECT_EQ(first->Wait().status, 0);
+  EXPECT_EQ(Run({"check", "--lock-wait", "0"}).status, 0);
+}
+
+}  // namespace
+}  // namespace mirelo::testing
