@@ -168,3 +168,132 @@ export async function BrowserOpenURL(address: string): Promise<void> {
 export async function Quit(): Promise<void> {
   await call('runtime.Quit');
 }
+
+// --- route jobs (docs/bridge.md) ---
+
+export interface SourcePreview {
+  source: string;
+  lines: number;
+  routeLines: number;
+  invalidLines: number;
+  shownInvalidLines: string[];
+  covered: number;
+  new: number;
+  error: string | null;
+}
+
+export interface RoutePreview {
+  sources: SourcePreview[];
+  newBeforeAggregation: number;
+  newRoutes: number;
+  batches: number;
+  estimateMs: number | null;
+}
+
+export interface SyncPreview {
+  sources: SourcePreview[];
+  listedBeforeAggregation: number;
+  listed: number;
+  toAdd: number;
+  toDelete: number;
+  unchanged: number;
+  batches: number;
+  estimateMs: number | null;
+}
+
+export interface JobReport {
+  added: number;
+  deleted: number;
+  notAdded: number;
+  notDeleted: number;
+  stopped: boolean;
+  saved: boolean;
+  error: string | null;
+}
+
+export async function PreviewRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<RoutePreview> {
+  return (await callApp('PreviewRoutes', interfaceId, sources, aggregate)) as RoutePreview;
+}
+
+export async function PreviewSyncRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<SyncPreview> {
+  return (await callApp('PreviewSyncRoutes', interfaceId, sources, aggregate)) as SyncPreview;
+}
+
+export async function AddRouteList(interfaceId: string, sources: string[], aggregate: boolean): Promise<JobReport> {
+  return (await callApp('AddRouteList', interfaceId, sources, aggregate)) as JobReport;
+}
+
+export async function SyncRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<JobReport> {
+  return (await callApp('SyncRoutes', interfaceId, sources, aggregate)) as JobReport;
+}
+
+export async function StopRouteJob(): Promise<boolean> {
+  return (await callApp('StopRouteJob')) === true;
+}
+
+// --- progress events (docs/bridge.md) ---
+
+export type ProgressEvent =
+  | { event: 'step-started'; step: string; interfaceId: string; source: string; count: number }
+  | {
+      event: 'step-ended';
+      step: string;
+      interfaceId: string;
+      source: string;
+      count: number;
+      elapsedMs: number;
+      error: string | null;
+    }
+  | { event: 'count'; kind: 'commands-sent'; done: number; total: number }
+  | { event: 'note'; kind: string; text: string; count: number };
+
+type ProgressListener = (event: ProgressEvent) => void;
+
+declare global {
+  interface Window {
+    __mireloEvent?: (event: ProgressEvent) => void;
+  }
+}
+
+/** Cuts a server-sent-events text into the JSON of its "data:" messages; returns the unfinished rest. */
+export function takeEventMessages(buffer: string, deliver: (json: string) => void): string {
+  let rest = buffer;
+  for (let end = rest.indexOf('\n\n'); end >= 0; end = rest.indexOf('\n\n')) {
+    const message = rest.slice(0, end);
+    rest = rest.slice(end + 2);
+    for (const line of message.split('\n')) {
+      if (line.startsWith('data: ')) deliver(line.slice('data: '.length));
+    }
+  }
+  return rest;
+}
+
+async function readEventStream(listener: ProgressListener, stop: AbortSignal): Promise<void> {
+  const response = await fetch('/bridge/events', { headers: { 'X-Bridge-Token': webToken }, signal: stop });
+  if (!response.ok || !response.body) return;
+  const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+  let buffer = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) return;
+    buffer = takeEventMessages(buffer + value, (json) => listener(JSON.parse(json) as ProgressEvent));
+  }
+}
+
+/**
+ * Listens to the program's progress events until the returned function is called. Without events
+ * (an older program, a lost stream) nothing arrives and the calls still answer as before.
+ */
+export function listenToProgress(listener: ProgressListener): () => void {
+  if (globalThis.window?.__mireloui) {
+    window.__mireloEvent = listener;
+    return () => {
+      if (window.__mireloEvent === listener) delete window.__mireloEvent;
+    };
+  }
+  const stop = new AbortController();
+  readEventStream(listener, stop.signal).catch(() => {
+    // A lost stream only costs the numbers; the page keeps working.
+  });
+  return () => stop.abort();
+}
