@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include "mirelo/text/json_depth.h"
 #include "shell/web_address.h"
 
 namespace mireloui::shell {
 
 std::optional<BridgeCall> ParseBridgeCall(std::string_view text) {
+  if (mirelo::text::JsonNestedDeeperThan(text)) return std::nullopt;
   const nlohmann::json message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object()) return std::nullopt;
   const auto name = message.find("name");

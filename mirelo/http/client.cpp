@@ -80,7 +80,8 @@ Reply Client::Get(std::string path, const operation::StopCondition& stop) {
 }
 
 Reply Client::PostJson(std::string path, std::string jsonBody, const operation::StopCondition& stop) {
-  Request request = NewRequest("POST", std::move(path), std::move(jsonBody), {{"Content-Type", "application/json"}});
+  Request request =
+      NewRequest("POST", std::move(path), std::move(jsonBody), {{"Content-Type", "application/json"}});
   request.stop = stop;
   return Send(request);
 }
@@ -96,11 +97,14 @@ Headers Client::HeadersFor(const Request& request) const {
 
 Reply Client::SendWithRetries(const Request& request) {
   const Headers headers = HeadersFor(request);
-  CurlTransport::Attempt attempt = transport_->Perform(request, headers);
-  for (int retry = 1; retry <= options_.retries && attempt.retryable; ++retry) {
+  const bool onceAtMost = request.resend == ResendRule::NotDelivered;
+  SendBudget sends{.used = 0, .limit = onceAtMost ? 1 : options_.retries + 1};
+  CurlTransport::Attempt attempt = transport_->Perform(request, headers, sends);
+  for (int retry = 1; retry <= options_.retries && attempt.retryable && sends.used < sends.limit; ++retry) {
     if (!request.stop.SleepFor(BackoffBefore(retry))) break;
-    attempt = transport_->Perform(request, headers);
+    attempt = transport_->Perform(request, headers, sends);
   }
+  attempt.reply.reachedServer = sends.used > 0;
   return std::move(attempt.reply);
 }
 

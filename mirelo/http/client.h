@@ -19,14 +19,22 @@ struct ClientOptions {
   std::chrono::milliseconds connectTimeout{30'000};
   // Limit on a whole exchange; zero means none.
   std::chrono::milliseconds totalTimeout{0};
-  // A reply that stalls (no byte in either direction) for this long is abandoned; zero means never.
-  std::chrono::seconds stallTimeout{120};
+  // An attempt whose transfer moves no byte in either direction for this long is abandoned; zero means never.
+  std::chrono::milliseconds stallTimeout{30'000};
+  // An attempt not ended this long after it started is abandoned, however slowly its bytes still come;
+  // zero means never.
+  std::chrono::milliseconds attemptTimeout{60'000};
+  // Largest reply body accepted, counted after decoding (a compressed reply counts as decoded).
+  std::size_t maxBodyBytes = std::size_t{64} << 20;
   int maxRedirects = 10;
 };
 
 // An HTTP client over libcurl: a base address, default headers, retries with jittered exponential
-// back-off for requests that got no reply (cut short by the request's stop condition), and an after-response hook that may repeat a request and
-// replace its reply. Connections are kept open for reuse. Safe to share between threads.
+// back-off for requests that got no reply (cut short by the request's stop condition), and an
+// after-response hook that may repeat a request and replace its reply. The server sees a request at
+// most retries + 1 times, libcurl's own re-sends on a dead kept-alive connection included; a request
+// whose rule is ResendRule::NotDelivered at most once. Connections are kept open for reuse. Safe to
+// share between threads.
 class Client {
  public:
   // Runs after every request that got an HTTP reply, before the caller sees it. It may replace the

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <chrono>
 
 namespace mirelo::http {
 namespace {
@@ -14,14 +15,27 @@ void EnsureCurlInitialised() {
   (void)initialised;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Exchange {
   Response response;
   std::string reason;
+  bool headerArrived = false;  // a status line came back for the request last sent
+  std::size_t bodyLimit = 0;
+  bool overLimit = false;
+  SendBudget* sends = nullptr;
 };
 
+// Answering less than the data given stops the transfer: a body over the limit is not read further.
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Exchange*>(user)->response.body.append(data, size * count);
-  return size * count;
+  auto* exchange = static_cast<Exchange*>(user);
+  const std::size_t length = size * count;
+  if (exchange->response.body.size() + length > exchange->bodyLimit) {
+    exchange->overLimit = true;
+    return 0;
+  }
+  exchange->response.body.append(data, length);
+  return length;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -36,10 +50,13 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* exchange = static_cast<Exchange*>(user);
   const std::string_view line = Trim(std::string_view(data, size * count));
   if (line.starts_with("HTTP/")) {
+    exchange->headerArrived = true;
     exchange->response.headers.clear();
     const auto afterVersion = line.find(' ');
-    const auto afterCode = afterVersion == std::string_view::npos ? afterVersion : line.find(' ', afterVersion + 1);
-    exchange->reason = afterCode == std::string_view::npos ? "" : std::string(Trim(line.substr(afterCode + 1)));
+    const auto afterCode =
+        afterVersion == std::string_view::npos ? afterVersion : line.find(' ', afterVersion + 1);
+    exchange->reason =
+        afterCode == std::string_view::npos ? "" : std::string(Trim(line.substr(afterCode + 1)));
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     exchange->response.headers.push_back(
         {std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
@@ -67,12 +84,69 @@ HeaderList MakeHeaderList(const Headers& headers, bool hasBody) {
   return list;
 }
 
+// Why an attempt was cut from the transfer-info callback.
+enum class Cut { None, Stopped, Stalled, TooLong };
+
+// Watches one attempt: the request's stop condition, a transfer that moves no byte, and an attempt
+// that does not end in time however slowly its bytes still come.
+struct AttemptWatch {
+  const operation::StopCondition* stop = nullptr;
+  std::chrono::milliseconds stallLimit{0};
+  std::chrono::milliseconds attemptLimit{0};
+  Clock::time_point started = Clock::now();
+  Clock::time_point lastProgress = started;
+  curl_off_t bytesMoved = 0;
+  Cut cut = Cut::None;
+
+  Cut Judge(curl_off_t moved) {
+    const Clock::time_point now = Clock::now();
+    if (moved != bytesMoved) {
+      bytesMoved = moved;
+      lastProgress = now;
+    }
+    if (stop->Due()) return Cut::Stopped;
+    if (stallLimit.count() > 0 && now - lastProgress >= stallLimit) return Cut::Stalled;
+    if (attemptLimit.count() > 0 && now - started >= attemptLimit) return Cut::TooLong;
+    return Cut::None;
+  }
+};
+
 // Called by libcurl during a transfer, at least once a second: a non-zero answer cuts the transfer.
-int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const operation::StopCondition*>(user)->Due() ? 1 : 0;
+int OnTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* watch = static_cast<AttemptWatch*>(user);
+  watch->cut = watch->Judge(received + sent);
+  return watch->cut == Cut::None ? 0 : 1;
 }
 
-void SetRequestOptions(CURL* curl, const Request& request, const ClientOptions& options, curl_slist* headers) {
+// Called by libcurl right before it writes the request to a connection, new or reused, including
+// its own re-send after a kept-alive connection died: each call spends one send of the budget.
+int OnRequestReady(void* user, char*, char*, int, int) {
+  auto* exchange = static_cast<Exchange*>(user);
+  // After a reply (a redirect) the next send goes to the new address: the request was answered, so
+  // it is not a re-send.
+  if (exchange->headerArrived) {
+    exchange->headerArrived = false;
+    return CURL_PREREQFUNC_OK;
+  }
+  SendBudget& sends = *exchange->sends;
+  if (sends.used >= sends.limit) return CURL_PREREQFUNC_ABORT;
+  ++sends.used;
+  return CURL_PREREQFUNC_OK;
+}
+
+std::string DurationText(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return fmt::format("{} s", duration.count() / 1000);
+  return fmt::format("{} ms", duration.count());
+}
+
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+void SetRequestOptions(CURL* curl, const Request& request, const ClientOptions& options,
+                       curl_slist* headers) {
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -83,15 +157,17 @@ void SetRequestOptions(CURL* curl, const Request& request, const ClientOptions& 
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
+  // Replies and their redirects stay on HTTP: no other scheme libcurl knows (file, ftp, ...) is reached.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
-  if (options.stallTimeout.count() > 0) {
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTimeout.count()));
-  }
+  // A request that must not reach the server twice never goes out on a kept-alive connection that may
+  // have died (libcurl would send it again on a new one).
+  if (request.resend == ResendRule::NotDelivered) curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
@@ -102,11 +178,47 @@ bool CannotBeBuilt(CURLcode code) {
   return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
 }
 
+CurlTransport::Attempt Failed(const Request& request, CURLcode code, const Exchange& exchange,
+                              const AttemptWatch& watch, const ClientOptions& options,
+                              std::string_view detail) {
+  const std::string what = fmt::format("{} \"{}\"", request.method, request.url);
+  CurlTransport::Attempt attempt;
+  attempt.reply.delivery = Delivery::NoReply;
+  // A reply whose header came is not asked for again: the server has answered, only too slowly or cut.
+  const bool noAnswerYet = !exchange.headerArrived;
+  if (exchange.overLimit) {
+    attempt.reply.error =
+        Error::Format("{}: the reply is larger than the limit of {} (counted after decoding)", what,
+                      SizeText(options.maxBodyBytes));
+  } else if (watch.cut == Cut::Stalled) {
+    attempt.reply.error =
+        Error::Format("{}: no reply progress for {}", what, DurationText(options.stallTimeout));
+    attempt.retryable = noAnswerYet;
+  } else if (watch.cut == Cut::TooLong) {
+    attempt.reply.error =
+        Error::Format("{}: not ended {} after it started", what, DurationText(options.attemptTimeout));
+    attempt.retryable = noAnswerYet;
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    attempt.reply.error =
+        Error::Format("{}: the connection closed without a reply, and the request is not sent again", what);
+  } else if (CannotBeBuilt(code)) {
+    attempt.reply = {Delivery::NotSent, {}, Error::Format("{}: {}", what, detail)};
+  } else {
+    attempt.reply.error = Error::Format("{}: {}", what, detail);
+    attempt.retryable = noAnswerYet;
+  }
+  return attempt;
+}
+
 }  // namespace
 
-void CurlHandleDeleter::operator()(void* handle) const { curl_easy_cleanup(handle); }
+void CurlHandleDeleter::operator()(void* handle) const {
+  curl_easy_cleanup(handle);
+}
 
-CurlTransport::CurlTransport(const ClientOptions& options) : options_(options) { EnsureCurlInitialised(); }
+CurlTransport::CurlTransport(const ClientOptions& options) : options_(options) {
+  EnsureCurlInitialised();
+}
 
 CurlTransport::~CurlTransport() = default;
 
@@ -127,16 +239,22 @@ void CurlTransport::Release(CurlHandle handle) {
   idle_.push_back(std::move(handle));
 }
 
-CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Headers& headers) {
+CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Headers& headers,
+                                              SendBudget& sends) {
   if (Error due = request.stop.Check(fmt::format("{} \"{}\" not sent", request.method, request.url))) {
     return {{Delivery::NotSent, {}, due}, false};
   }
   CurlHandle handle = Acquire();
   CURL* curl = handle.get();
-  if (curl == nullptr) return {{Delivery::NotSent, {}, Error::New("cannot create an HTTP request handle")}, false};
+  if (curl == nullptr)
+    return {{Delivery::NotSent, {}, Error::New("cannot create an HTTP request handle")}, false};
   curl_easy_reset(curl);  // keeps the handle's live connections
 
   Exchange exchange;
+  exchange.bodyLimit = options_.maxBodyBytes;
+  exchange.sends = &sends;
+  AttemptWatch watch{
+      .stop = &request.stop, .stallLimit = options_.stallTimeout, .attemptLimit = options_.attemptTimeout};
   std::array<char, CURL_ERROR_SIZE> errorText{};
   const HeaderList headerList = MakeHeaderList(headers, request.method != "GET");
   SetRequestOptions(curl, request, options_, headerList.get());
@@ -147,8 +265,11 @@ CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Head
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText.data());
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request.stop);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnRequestReady);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
 
+  const int sendsBefore = sends.used;
   const CURLcode code = curl_easy_perform(curl);
   Attempt attempt;
   if (code == CURLE_OK) {
@@ -156,13 +277,14 @@ CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Head
     exchange.response.status = StatusText(exchange.response.statusCode, exchange.reason);
     attempt.reply.delivery = Delivery::Replied;
     attempt.reply.response = std::move(exchange.response);
-  } else if (Error due = request.stop.Check(fmt::format("{} \"{}\" cut short", request.method, request.url))) {
+  } else if (Error due =
+                 request.stop.Check(fmt::format("{} \"{}\" cut short", request.method, request.url))) {
     attempt.reply = {Delivery::NoReply, {}, due};
   } else {
-    const std::string detail = errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(code);
-    attempt.reply.error = Error::Format("{} \"{}\": {}", request.method, request.url, detail);
-    attempt.retryable = !CannotBeBuilt(code);
-    if (attempt.retryable) attempt.reply.delivery = Delivery::NoReply;
+    attempt = Failed(request, code, exchange, watch, options_,
+                     errorText[0] != '\0' ? errorText.data() : curl_easy_strerror(code));
+    // Only a request that never reached a connection in this attempt is certainly undelivered.
+    if (request.resend == ResendRule::NotDelivered && sends.used > sendsBefore) attempt.retryable = false;
   }
   Release(std::move(handle));
   return attempt;

@@ -14,6 +14,13 @@ struct CurlHandleDeleter {
 };
 using CurlHandle = std::unique_ptr<void, CurlHandleDeleter>;
 
+// How often a request may still be written to a connection, across all its attempts and libcurl's own
+// re-sends (libcurl sends a request again when a kept-alive connection turns out to be dead).
+struct SendBudget {
+  int used = 0;
+  int limit = 1;
+};
+
 // One attempt of an HTTP exchange through libcurl. Easy handles are pooled so that each keeps its
 // connections alive for the next request.
 class CurlTransport {
@@ -27,7 +34,7 @@ class CurlTransport {
     Reply reply;
     bool retryable = false;  // failed without a reply in a way another attempt may mend
   };
-  Attempt Perform(const Request& request, const Headers& headers);
+  Attempt Perform(const Request& request, const Headers& headers, SendBudget& sends);
 
  private:
   CurlHandle Acquire();

@@ -22,6 +22,12 @@ bool SameHeaderName(std::string_view left, std::string_view right);
 // The first header of that name; nothing when absent.
 std::optional<std::string> FindHeader(const Headers& headers, std::string_view name);
 
+// Which failed attempts of a request may be sent again.
+enum class ResendRule {
+  WithoutReply,  // any attempt that got no reply: repeating the request is harmless
+  NotDelivered,  // only an attempt that certainly never reached the server (no connection was made)
+};
+
 struct Request {
   std::string method;
   std::string path;  // as asked for, e.g. "/auth"
@@ -29,14 +35,15 @@ struct Request {
   Headers headers;   // the request's own headers; they win over the client's defaults
   std::string body;
   bool repeated = false;  // set on the one repetition after a refused session
+  ResendRule resend = ResendRule::WithoutReply;
   // Ends the request early, between attempts or in the middle of one.
   operation::StopCondition stop;
 };
 
 struct Response {
-  long statusCode = 0;     // 0 when no HTTP reply arrived
-  std::string status;      // code and reason phrase, e.g. "404 Not Found"; empty without a reply
-  Headers headers;         // of the final reply, after redirects
+  long statusCode = 0;  // 0 when no HTTP reply arrived
+  std::string status;   // code and reason phrase, e.g. "404 Not Found"; empty without a reply
+  Headers headers;      // of the final reply, after redirects
   std::string body;
 };
 
@@ -53,6 +60,7 @@ struct [[nodiscard]] Reply {
   Delivery delivery = Delivery::NotSent;
   Response response;  // empty unless Replied
   Error error;
+  bool reachedServer = false;  // written to a connection at least once: the server may have acted on it
   bool Received() const { return delivery == Delivery::Replied; }
   bool Sent() const { return delivery != Delivery::NotSent; }
 };

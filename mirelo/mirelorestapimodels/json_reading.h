@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "mirelo/errors/error.h"
+#include "mirelo/text/json_depth.h"
 
 namespace mirelo::mirelorestapimodels {
 
@@ -47,10 +48,15 @@ void ReadRecord(const nlohmann::json& json, Record& record,
              members);
 }
 
-// Decodes a whole body into a model; every failure of the JSON reader becomes an error value.
+// Decodes a whole body into a model; every failure of the JSON reader becomes an error value, and
+// text nested deeper than text::kMaxJsonDepth is refused before it is read.
 template <typename T>
 Result<T> DecodeJson(std::string_view body) {
   Result<T> result;
+  if (text::JsonNestedDeeperThan(body)) {
+    result.error = Error::Format("JSON nested deeper than {} levels is not read", text::kMaxJsonDepth);
+    return result;
+  }
   try {
     nlohmann::json::parse(body).get_to(result.value);
   } catch (const nlohmann::json::exception& failure) {

@@ -82,6 +82,8 @@ Error WriteFileAtomically(const std::string& path, std::string_view content, mod
   if (descriptor < 0) return SystemError("create", temporary, errno);
   Error error = WriteAll(descriptor, content, temporary);
   if (!error && ::fchmod(descriptor, mode) != 0) error = SystemError("chmod", temporary, errno);
+  // On disk before the rename: a crash then leaves the old file or the new one, never an empty one.
+  if (!error && ::fsync(descriptor) != 0) error = SystemError("sync", temporary, errno);
   if (::close(descriptor) != 0 && !error) error = SystemError("close", temporary, errno);
   if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = SystemError("rename", path, errno);
   if (error) ::unlink(temporary.c_str());

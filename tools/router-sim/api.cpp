@@ -25,6 +25,11 @@ void RouterSim::ExpireAllSessions() {
   impl_->sessions.ExpireAll();
 }
 
+void RouterSim::Restart() {
+  impl_->sessions.ExpireAll();
+  impl_->state.With([](StateData& s) { s.RevertToSaved(); });
+}
+
 void RouterSim::SetMode(const std::string& active, const std::string& selected) {
   impl_->state.With([&](StateData& s) {
     s.mode_active = active;

@@ -12,6 +12,7 @@ namespace router_sim {
 struct CommandContext {
   std::string remote_addr;  // appears in some router messages ("[http/rci 127.0.0.1]")
   Clock::time_point now = Clock::now();
+  std::size_t refused_command = 0;  // a fault: the batch's command at this position (1 = first) is refused
 };
 
 // `batch` is the parsed request body, already known to be an array. Returns the reply array.

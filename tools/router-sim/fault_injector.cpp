@@ -18,6 +18,10 @@ std::optional<Fault> FaultInjector::Take(const std::string& method, const std::s
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!it->method.empty() && it->method != method) continue;
     if (path.compare(0, it->path_prefix.size(), it->path_prefix) != 0) continue;
+    if (it->after > 0) {
+      --it->after;
+      return std::nullopt;
+    }
     Fault taken = *it;
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     return taken;

@@ -14,7 +14,8 @@ class FaultInjector {
  public:
   void Add(const Fault& fault);
   void Clear();
-  // The first queued fault matching the request, with one use taken from it.
+  // The first queued fault matching the request, with one use taken from it; nothing while that fault
+  // still lets requests through (its `after`).
   std::optional<Fault> Take(const std::string& method, const std::string& path);
   size_t Pending();
 

@@ -59,9 +59,10 @@ void RciGet(StateData& s, const std::string& path, httplib::Response& res) {
   NotFound(res, path);
 }
 
-void RciBatch(RouterState& state, const httplib::Request& req, httplib::Response& res) {
+void RciBatch(RouterState& state, const httplib::Request& req, httplib::Response& res,
+              std::size_t refusedCommand) {
   const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-  const CommandContext context{req.remote_addr, Clock::now()};
+  const CommandContext context{req.remote_addr, Clock::now(), refusedCommand};
   if (body.is_array()) {
     json reply = state.With([&](StateData& s) { return ExecuteBatch(s, body, context); });
     return WriteJson(res, 200, reply);
@@ -83,7 +84,8 @@ void RciImport(RouterState& state, const httplib::Request& req, httplib::Respons
 
 }  // namespace
 
-void RouterSim::Impl::HandleRouter(const httplib::Request& req, httplib::Response& res) {
+void RouterSim::Impl::HandleRouter(const httplib::Request& req, httplib::Response& res,
+                                   std::size_t refusedCommand) {
   const std::string path = req.path;
   const Credentials credentials = GetCredentials();
   const std::string cookie = req.get_header_value("Cookie");
@@ -112,7 +114,7 @@ void RouterSim::Impl::HandleRouter(const httplib::Request& req, httplib::Respons
     if (req.method == "GET") {
       return state.With([&](StateData& s) { RciGet(s, WithoutTrailingSlash(path), res); });
     }
-    if (req.method == "POST" && (path == "/rci/" || path == "/rci")) return RciBatch(state, req, res);
+    if (req.method == "POST" && (path == "/rci/" || path == "/rci")) return RciBatch(state, req, res, refusedCommand);
     if (req.method == "POST" && WithoutTrailingSlash(path) == "/rci/interface/wireguard/import") {
       return RciImport(state, req, res);
     }

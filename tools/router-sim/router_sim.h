@@ -34,6 +34,8 @@ class RouterSim {
   void SetRealm(const std::string& realm);
   void SetSessionIdle(std::chrono::milliseconds idle);
   void ExpireAllSessions();
+  // A router restart: every session is forgotten and what was not saved is lost.
+  void Restart();
   void SetMode(const std::string& active, const std::string& selected);
   void SetModel(const std::string& model);
   void SetTitle(const std::string& title);

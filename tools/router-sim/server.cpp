@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/router-sim/counting_pool.h"
+#include "tools/router-sim/reply_shaping.h"
 #include "tools/router-sim/sim_impl.h"
 #include "tools/router-sim/socket_tools.h"
 
@@ -127,9 +128,9 @@ void RouterSim::Impl::Stop() {
   port = -1;
 }
 
-void RouterSim::Impl::Sleep(std::chrono::milliseconds delay) {
+bool RouterSim::Impl::Sleep(std::chrono::milliseconds delay) {
   std::unique_lock lock(stop_mutex_);
-  stop_wake_.wait_for(lock, delay, [this] { return stopping_; });
+  return !stop_wake_.wait_for(lock, delay, [this] { return stopping_; });
 }
 
 void RouterSim::Impl::Record(const httplib::Request& req) {
@@ -162,6 +163,16 @@ void RouterSim::Impl::ApplyFaultReply(const Fault& fault, const httplib::Request
     res.body.clear();
     res.set_content(fault.body.value_or(""), fault.content_type.c_str());
   }
+  if (!fault.location.empty()) res.set_header("Location", fault.location);
+}
+
+void RouterSim::Impl::ShapeFaultReply(const Fault& fault, httplib::Response& res) {
+  if (fault.oversized_body > 0) OversizedBody(res, fault.oversized_body);
+  if (fault.gzip_bomb > 0) GzipBomb(res, fault.gzip_bomb);
+  if (fault.short_body) ShortBody(res);
+  if (fault.trickle.count() > 0) {
+    TrickleBody(res, fault.trickle, [this](std::chrono::milliseconds interval) { return Sleep(interval); });
+  }
 }
 
 void RouterSim::Impl::Dispatch(const httplib::Request& req, httplib::Response& res) {
@@ -172,18 +183,32 @@ void RouterSim::Impl::Dispatch(const httplib::Request& req, httplib::Response& r
   Record(req);
   std::optional<Fault> fault = faults.Take(req.method, req.path);
   if (fault && fault->delay.count() > 0) Sleep(fault->delay);
+  if (fault && fault->restart) {
+    sessions.ExpireAll();
+    state.With([](StateData& s) { s.RevertToSaved(); });
+    ShutdownConnection(req.local_port, req.remote_port);
+    res.status = 500;  // never reaches the client: the router went away
+    return;
+  }
+  if (fault && fault->never_answer) {
+    Sleep(std::chrono::hours(24));
+    res.status = 503;  // the simulator is stopping
+    return;
+  }
   const bool replaces = fault && (fault->close_connection || fault->status || fault->body);
   if (replaces && !fault->pass_through) {
     ApplyFaultReply(*fault, req, res);
+    ShapeFaultReply(*fault, res);
     return;
   }
   if (always_401 && req.path.rfind("/rci", 0) == 0) {
     WriteUnauthorized(sessions, GetCredentials().realm, res);
   } else {
-    HandleRouter(req, res);
+    HandleRouter(req, res, fault ? static_cast<std::size_t>(fault->refuse_command) : 0);
   }
   if (replaces) ApplyFaultReply(*fault, req, res);
   if (fault && fault->malformed_json) res.body = Malformed(res.body);
+  if (fault) ShapeFaultReply(*fault, res);
 }
 
 void WriteJson(httplib::Response& res, int status, const nlohmann::ordered_json& body) {

@@ -33,8 +33,8 @@ class RouterSim::Impl {
   int Start(const std::string& host, int port);
   void Stop();
 
-  // router_http.cpp: the router's own endpoints (sign-in and RCI).
-  void HandleRouter(const httplib::Request& req, httplib::Response& res);
+  // router_http.cpp: the router's own endpoints (sign-in and RCI); a batch may have one command refused.
+  void HandleRouter(const httplib::Request& req, httplib::Response& res, std::size_t refusedCommand = 0);
   // control_api.cpp: /_sim/… for browser tests.
   void HandleControl(const httplib::Request& req, httplib::Response& res);
 
@@ -62,9 +62,11 @@ class RouterSim::Impl {
   // Every request goes through here: control paths, recording, faults, then the router.
   void Dispatch(const httplib::Request& req, httplib::Response& res);
   void ApplyFaultReply(const Fault& fault, const httplib::Request& req, httplib::Response& res);
+  // The faults that change how the reply travels (trickle, short body, oversized, gzip bomb).
+  void ShapeFaultReply(const Fault& fault, httplib::Response& res);
   void Record(const httplib::Request& req);
-  // Waits, but returns early when the server stops.
-  void Sleep(std::chrono::milliseconds delay);
+  // Waits, but returns early (false) when the server stops.
+  bool Sleep(std::chrono::milliseconds delay);
 
   std::mutex credentials_mutex_;
   Credentials credentials_;

@@ -34,6 +34,16 @@ void StateData::Put(const Interface& config) {
   }
 }
 
+void StateData::RevertToSaved() {
+  std::vector<InterfaceEntry> restored;
+  for (const Interface& config : saved) {
+    const InterfaceEntry* before = FindRunning(config.id);
+    restored.push_back(InterfaceEntry{config, before ? before->index : next_index++, std::nullopt, Clock::now()});
+  }
+  running = std::move(restored);
+  routes = saved_routes;
+}
+
 bool StateData::Remove(const std::string& id) {
   size_t removed = std::erase_if(running, [&](const auto& e) { return e.config.id == id; });
   removed += std::erase_if(saved, [&](const auto& c) { return c.id == id; });

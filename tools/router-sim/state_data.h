@@ -47,6 +47,8 @@ struct StateData {
   void Put(const Interface& config);
   // Removes an interface from both configurations; true when it was in either.
   bool Remove(const std::string& id);
+  // A reboot: the running configuration becomes the saved one again (links come back up at once).
+  void RevertToSaved();
   // Links whose connect delay has passed become connected.
   void Settle(Clock::time_point now);
   std::optional<std::chrono::milliseconds> ConnectDelayFor(const std::string& id) const;

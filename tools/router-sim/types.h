@@ -106,6 +106,15 @@ struct Fault {
   std::string content_type = "application/json";
   bool malformed_json = false;  // answer normally, then cut the JSON body so it no longer parses
   bool pass_through = false;    // with status/body/close: the router still performs the request first
+  int after = 0;                // matching requests let through untouched before the fault starts
+  bool never_answer = false;    // hold the request, unanswered, until the simulator stops
+  std::chrono::milliseconds trickle{0};  // headers at once, then the body one byte per this interval
+  bool short_body = false;               // the whole length announced, half the body sent, then closed
+  size_t oversized_body = 0;             // a 200 reply whose JSON body is this many bytes
+  size_t gzip_bomb = 0;                  // a 200 gzip reply that decodes to this many zero bytes
+  std::string location;                  // with a 3xx status: where the redirect points
+  int refuse_command = 0;                // with a batch: the router refuses its k-th command (1 = first)
+  bool restart = false;  // the router restarts instead of answering: sessions and unsaved changes are lost
 };
 
 struct Options {

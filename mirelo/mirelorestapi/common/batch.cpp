@@ -29,6 +29,14 @@ Error CollectChunkReply(const http::Response& response, std::vector<ParseRespons
   return errors;
 }
 
+// A chunk that got no HTTP reply after all its attempts means the router is gone: the rest is not
+// sent, and the error says how much that was and whether the configuration save was in it.
+Error UnsentCommandsError(std::span<const ParseRequest> commands, std::size_t sent) {
+  const bool saveUnsent = commands.back().Parse == kSaveConfigCommand;
+  return Error::Format("the router did not answer: {} of {} commands were not sent{}", commands.size() - sent,
+                       commands.size(), saveUnsent ? ", the configuration save among them" : "");
+}
+
 }  // namespace
 
 Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statuses) {
@@ -54,7 +62,12 @@ Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::v
     // A chunk that went out without a reply is judged like an empty reply with no status.
     if (reply.Sent()) result.error = Append(result.error, CollectChunkReply(reply.response, result.value));
     result.error = Append(result.error, reply.error);
-    ctx_.Progress().Counted({operation::CountKind::CommandsSent, start + chunk.size(), commands.size()});
+    const std::size_t sentSoFar = start + chunk.size();
+    ctx_.Progress().Counted({operation::CountKind::CommandsSent, sentSoFar, commands.size()});
+    // A stop is reported by the check before the next chunk instead.
+    if (!reply.Received() && !ctx_.Stop().Due() && sentSoFar < commands.size()) {
+      return {std::move(result.value), Append(result.error, UnsentCommandsError(commands, sentSoFar))};
+    }
   }
   return result;
 }

@@ -2,14 +2,18 @@
 
 #include <fmt/format.h>
 
-#include "mirelo/text/utf8.h"
+#include <algorithm>
+
+#include "mirelo/text/excerpt.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
-bool BreaksCommandWord(const text::CodePoint& point) {
-  return !point.valid || text::IsWhiteSpace(point.value) || point.value < 0x20 || point.value == 0x7F ||
-         point.value == U'"';
+// Interface ids ("GigabitEthernet0/0", "Wireguard0", "PPPoE0.2") and AWG values ("4", "111-222") are
+// spelled with these alone; anything else is refused rather than escaped.
+bool FitsCommandWord(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+         byte == '.' || byte == '_' || byte == '-' || byte == '/' || byte == ':';
 }
 
 bool StaysInPath(char byte) {
@@ -20,15 +24,10 @@ bool StaysInPath(char byte) {
 }  // namespace
 
 Error CheckCommandWord(std::string_view what, std::string_view value) {
-  bool fits = !value.empty();
-  for (std::string_view rest = value; fits && !rest.empty();) {
-    const text::CodePoint point = text::DecodeFront(rest);
-    fits = !BreaksCommandWord(point);
-    rest.remove_prefix(point.length);
-  }
-  if (fits) return {};
-  return Error::Format("{} {:?} can't go into a router command: it must be one word without spaces, quotes or control characters",
-                       what, value);
+  if (!value.empty() && std::all_of(value.begin(), value.end(), FitsCommandWord)) return {};
+  return Error::Format("{} {:?} can't go into a router command: it must be one word of letters, digits, \".\", "
+                       "\"_\", \"-\", \"/\" and \":\"",
+                       what, text::Excerpt(value));
 }
 
 std::string PathSegment(std::string_view value) {

@@ -10,8 +10,8 @@
 // configuration file) must not change either shape.
 namespace mirelo::mirelorestapi {
 
-// Success when the value can stand as one word of a router command: not empty, valid UTF-8, and
-// without white space, control characters or double quotes. The error names the value as `what`.
+// Success when the value can stand as one word of a router command: not empty, and only ASCII letters,
+// digits and ". _ - / :". The error names the value as `what` and quotes its beginning.
 Error CheckCommandWord(std::string_view what, std::string_view value);
 
 // The value percent-encoded as one path segment: only letters, digits, "-", "_" and "~" stay as they are.

@@ -113,6 +113,10 @@ Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
 
   Result<keeneticCacheFile> file = mirelorestapimodels::DecodeJson<keeneticCacheFile>(content.value);
   file.value.path = path;
+  // A damaged file is left as it is for the user to look at; the error says which one to delete.
+  if (file.error) {
+    file.error = Error::Wrap(fmt::format("cookie cache file {} is damaged (delete it to sign in again)", path), file.error);
+  }
   return file;
 }
 

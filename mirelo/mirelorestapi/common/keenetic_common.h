@@ -32,6 +32,9 @@ class keeneticCommon {
   [[nodiscard]] Result<std::string> ExecuteGetSubPath(const std::string& path) const;
   [[nodiscard]] Result<std::string> ExecutePostSubPath(const std::string& path,
                                                        const nlohmann::ordered_json& body) const;
+  // A signed-in POST the router must not act on twice: it is sent again only when it certainly never
+  // reached the router. The reply tells how far it got (see http::Reply::reachedServer).
+  [[nodiscard]] http::Reply ExecutePostOnce(const std::string& path, const nlohmann::ordered_json& body) const;
   // A signed-in GET with the reply body decoded as the model T.
   template <typename T>
   [[nodiscard]] Result<T> ExecuteGetDecoded(const std::string& path) const {

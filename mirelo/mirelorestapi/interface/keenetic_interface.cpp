@@ -102,8 +102,12 @@ Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, Interface
   const operation::StopCondition& stop = common_.Context().Stop();
   return common_.Context().RunStep(waiting, [&]() -> Error {
     const auto deadline = std::chrono::steady_clock::now() + wait.deadline;
+    // A poll still waiting for its reply is cut at the wait's deadline too.
+    const operation::StopCondition pollStop(stop.Token(), std::min(stop.Deadline(), deadline));
+    const keeneticInterface poller(common_.Session(), operation::OperationContext(common_.Context().Progress(), pollStop));
     while (std::chrono::steady_clock::now() < deadline) {
-      Result<RciShowInterface> interface = GetInterfaceViaRciShowInterfaces(id);
+      Result<RciShowInterface> interface = poller.GetInterfaceViaRciShowInterfaces(id);
+      if (interface.error && pollStop.Due()) break;
       if (interface.error) return interface.error;
       if (IsWorking(interface.value)) return {};
       if (!stop.SleepFor(wait.pollInterval)) break;

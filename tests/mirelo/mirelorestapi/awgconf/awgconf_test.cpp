@@ -123,6 +123,31 @@ TEST_F(AwgconfTest, ImportReplyThatIsNotJsonFails) {
   EXPECT_THAT(Import(DataFile("awg.conf"), "").error.Text(), HasSubstr("parse error"));
 }
 
+// The import is never sent twice: after a lost reply the interface list tells whether it happened.
+TEST_F(AwgconfTest, ImportWhoseReplyIsLostIsNeverSentAgain) {
+  for (const bool routerActed : {true, false}) {
+    sim_.RemoveInterface("Wireguard0");
+    sim_.ClearFaults();
+    router_sim::Fault lost{.method = "POST", .path_prefix = kImportPath, .count = -1, .close_connection = true};
+    lost.pass_through = routerActed;
+    sim_.AddFault(lost);
+    sim_.ClearRequests();
+
+    auto created = Import(DataFile("awg.conf"), "");
+    EXPECT_EQ(RequestsTo("POST", kImportPath).size(), 1u) << routerActed;
+    if (routerActed) {
+      EXPECT_FALSE(created.error) << created.error.Text();
+      EXPECT_EQ(created.value.Created, "Wireguard0");
+      EXPECT_TRUE(sim_.GetInterface("Wireguard0"));
+    } else {
+      EXPECT_THAT(created.error.Text(), HasSubstr("the reply to the import was lost and it is unknown whether the "
+                                                  "router made the interface; look at the router's interface list"));
+      EXPECT_FALSE(sim_.GetInterface("Wireguard0"));
+    }
+    EXPECT_FALSE(sim_.GetInterface("Wireguard1")) << routerActed;
+  }
+}
+
 TEST_F(AwgconfTest, ConfigureSendsNothingWhenAllNineMatch) {
   AddInterfaceWithAsc(AwgConfAsc());
   EXPECT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
@@ -207,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigureFailure{"value that would add words to the command",
                          "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 1\nH3 = 1\nH4 = 1\n",
                          "written", "Wireguard4",
-                         "Jc value \"4 5\" can't go into a router command: it must be one word without spaces, quotes "
-                         "or control characters"}));
+                         "Jc value \"4 5\" can't go into a router command: it must be one word of letters, "
+                         "digits, \".\", \"_\", \"-\", \"/\" and \":\""}));
 
 }  // namespace
 }  // namespace mirelo::mirelorestapi

@@ -109,14 +109,18 @@ TEST_F(ApiClient, MalformedAddressFailsWithoutSending) {
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
-TEST_F(ApiClient, UnreadableCookieFileStopsEveryRequest) {
+TEST_F(ApiClient, UnreadableCookieFileStopsEveryRequestAndIsNamed) {
   const std::string path = Session().Cookies().getKeeneticCacheFile().value.path;
   mirelo::testing::TempDirectory scratch;
-  std::filesystem::copy_file(scratch.WriteFile("bad", "{\"cookie\": 7}"), path,
-                             std::filesystem::copy_options::overwrite_existing);
-  const auto body = Common().ExecuteGetSubPath("/rci/show/version");
-  EXPECT_THAT(body.error.Text(), HasSubstr("type must be object"));
-  EXPECT_TRUE(sim_.Requests().empty());
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  for (const auto& [content, reason] : {std::pair<std::string, std::string>{"{\"cookie\": 7}", "type must be object"},
+                                        {deep, "nested deeper than 64 levels"}}) {
+    std::filesystem::copy_file(scratch.WriteFile("bad", content), path, std::filesystem::copy_options::overwrite_existing);
+    const auto body = Common().ExecuteGetSubPath("/rci/show/version");
+    EXPECT_THAT(body.error.Text(), HasSubstr("cookie cache file " + path + " is damaged"));
+    EXPECT_THAT(body.error.Text(), HasSubstr(reason));
+    EXPECT_TRUE(sim_.Requests().empty());
+  }
 }
 
 }  // namespace

@@ -91,17 +91,37 @@ TEST_F(Batch, WrongStatusIsReportedWithTheBodyParse) {
   EXPECT_EQ(result.error.Text(), "wrong status code in response from api: 500 Internal Server Error");
 }
 
-TEST_F(Batch, EveryChunkWithoutReplyAddsThreeErrorsInOrder) {
+TEST_F(Batch, AChunkWithoutReplyStopsTheBatchAndCountsWhatWasNotSent) {
   sim_.AddFault(DropFault("POST", "/rci/", -1));
-  const auto result = Common().ExecutePostParse(RouteCommands(51));
+  auto commands = RouteCommands(120);
+  commands.push_back({"system configuration save"});
+  const auto result = Common().ExecutePostParse(commands);
   const auto& members = result.error.Members();
-  ASSERT_EQ(members.size(), 6U) << result.error.Text();
-  for (std::size_t chunk = 0; chunk < 2; ++chunk) {
-    EXPECT_EQ(members[3 * chunk].Text(), "wrong status code in response from api: ");
-    EXPECT_THAT(members[3 * chunk + 1].Text(), HasSubstr("parse error"));
-    EXPECT_THAT(members[3 * chunk + 2].Text(), HasSubstr("POST \"" + sim_.BaseUrl() + "/rci/\""));
-  }
+  ASSERT_EQ(members.size(), 4U) << result.error.Text();
+  EXPECT_EQ(members[0].Text(), "wrong status code in response from api: ");
+  EXPECT_THAT(members[1].Text(), HasSubstr("parse error"));
+  EXPECT_THAT(members[2].Text(), HasSubstr("POST \"" + sim_.BaseUrl() + "/rci/\""));
+  EXPECT_EQ(members[3].Text(),
+            "the router did not answer: 71 of 121 commands were not sent, the configuration save among them");
   EXPECT_TRUE(result.value.empty());
+  // Our three retries and libcurl's own re-sends together: the router saw the chunk at most four times.
+  EXPECT_LE(RequestsTo("POST", "/rci/").size(), 4U);
+  EXPECT_EQ(sim_.SaveCount(), 0);
+}
+
+TEST_F(Batch, AReplyLostAfterTheRouterActedReachesItAtMostFourTimes) {
+  router_sim::Fault lost;
+  lost.method = "POST";
+  lost.path_prefix = "/rci/";
+  lost.count = -1;
+  lost.close_connection = true;
+  lost.pass_through = true;
+  sim_.AddFault(lost);
+  const auto result = Common().ExecutePostParse(RouteCommands(60));
+  EXPECT_THAT(result.error.Text(), HasSubstr("the router did not answer: 10 of 60 commands were not sent"));
+  // Each attempt the router saw executed the whole first chunk of fifty.
+  EXPECT_LE(sim_.Commands().size(), 4U * 50U);
+  EXPECT_GE(sim_.Commands().size(), 50U);
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ constexpr std::chrono::milliseconds kShortTimeout{300};
 
 class AddRoutesFromBatUrl : public IpFixture {
  protected:
-  Error Add(const std::string& url, std::string* console = nullptr) {
+  Error Add(const std::string& url, std::string* console = nullptr,
+            std::chrono::milliseconds timeout = kShortTimeout) {
     Error error;
-    const std::string output = Console([&] { error = Ip().AddRoutesFromBatUrl(url, kTunnel, kShortTimeout); });
+    const std::string output = Console([&] { error = Ip().AddRoutesFromBatUrl(url, kTunnel, timeout); });
     if (console != nullptr) *console = output;
     return error;
   }
@@ -93,6 +94,29 @@ TEST_F(AddRoutesFromBatUrl, ASilentServerTimesOutAfterOneAttempt) {
   EXPECT_THAT(error.Text(), HasSubstr("timed out"));
   EXPECT_THAT(console, HasSubstr("\u26d4   Fetching " + url + " url failed after T\n"));
   EXPECT_EQ(web_.Hits("/slow"), 1);
+  EXPECT_EQ(Batches(), 0u);
+}
+
+TEST_F(AddRoutesFromBatUrl, AListTricklingPastTheTimeOutIsCut) {
+  const Error error = Add(web_.Url("/trickle"));
+  EXPECT_THAT(error.Text(), HasSubstr("timed out"));
+  EXPECT_EQ(web_.Hits("/trickle"), 1);
+  EXPECT_EQ(Batches(), 0u);
+}
+
+// Room for 64 MiB to travel over loopback: the limit, not the clock, must end these downloads.
+TEST_F(AddRoutesFromBatUrl, AListOverSixtyFourMebibytesIsRefusedEvenWhenCompressed) {
+  for (const std::string path : {"/oversized", "/bomb"}) {
+    const std::string url = web_.Url(path);
+    const Error error = Add(url, nullptr, std::chrono::seconds(60));
+    EXPECT_EQ(error.Text(), "GET \"" + url + "\": the reply is larger than the limit of 64 MiB (counted after decoding)");
+  }
+  EXPECT_EQ(Batches(), 0u);
+}
+
+TEST_F(AddRoutesFromBatUrl, ARedirectToAnotherSchemeIsNotFollowed) {
+  const Error error = Add(web_.Url("/elsewhere"));
+  EXPECT_THAT(error.Text(), HasSubstr(web_.Url("/elsewhere")));
   EXPECT_EQ(Batches(), 0u);
 }
 

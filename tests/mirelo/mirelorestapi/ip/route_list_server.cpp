@@ -7,12 +7,17 @@
 
 #include <stdexcept>
 
+#include "tools/router-sim/reply_shaping.h"
+
 namespace mirelo::testing {
 namespace {
 
 constexpr const char* kHtmlPage = "<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n";
 // Long enough for any client time-out under test, short enough that a broken test still ends.
 constexpr std::chrono::seconds kLongestStall{20};
+constexpr std::chrono::milliseconds kTrickleInterval{100};
+// One byte over the program's limit on a downloaded list.
+constexpr std::size_t kOversized = (std::size_t{64} << 20) + 1;
 
 }  // namespace
 
@@ -27,13 +32,24 @@ RouteListServer::RouteListServer(std::string routeList) {
   });
   Serve("/page", [](httplib::Response& res) { res.set_content(kHtmlPage, "text/html"); });
   Serve("/slow", [this](httplib::Response& res) {
-    std::unique_lock lock(mutex_);
-    stopping_.wait_for(lock, kLongestStall, [this] { return stopped_; });
+    Pause(kLongestStall);
     res.set_content("too late", "text/plain");
   });
+  Serve("/trickle", [this, routeList](httplib::Response& res) {
+    res.set_content(routeList, "text/plain");
+    router_sim::TrickleBody(res, kTrickleInterval, [this](std::chrono::milliseconds interval) { return Pause(interval); });
+  });
+  Serve("/oversized", [](httplib::Response& res) { router_sim::OversizedBody(res, kOversized); });
+  Serve("/bomb", [](httplib::Response& res) { router_sim::GzipBomb(res, kOversized); });
+  Serve("/elsewhere", [](httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the route list server could not bind");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+bool RouteListServer::Pause(std::chrono::milliseconds duration) {
+  std::unique_lock lock(mutex_);
+  return !stopping_.wait_for(lock, duration, [this] { return stopped_; });
 }
 
 RouteListServer::~RouteListServer() {

@@ -15,7 +15,9 @@ namespace mirelo::testing {
 //   /list.bat  the route list (200, text/plain)     /empty    200 with no body
 //   /moved     302 to /list.bat                     /loop     302 to itself, for ever
 //   /missing   404 with an HTML page                /page     200 with an HTML page
-//   /slow      no answer until the server stops
+//   /slow      no answer until the server stops      /trickle   the list, one byte every 100 ms
+//   /oversized 200 with a body one byte over 64 MiB  /bomb      the same size from a small gzip body
+//   /elsewhere 302 to a file: address
 class RouteListServer {
  public:
   explicit RouteListServer(std::string routeList);
@@ -28,6 +30,8 @@ class RouteListServer {
 
  private:
   void Serve(const std::string& path, const std::function<void(httplib::Response&)>& answer);
+  // Waits, or less when the server stops (then false).
+  bool Pause(std::chrono::milliseconds duration);
 
   httplib::Server server_;
   int port_ = -1;

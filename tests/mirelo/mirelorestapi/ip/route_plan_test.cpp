@@ -87,17 +87,25 @@ TEST(PlanRoutesFromTextTest, AUtf16FileHasNoRouteLineAndItsErrorsStayValidUtf8) 
   EXPECT_NO_THROW((void)nlohmann::json(plan.value.invalidLines.Text()).dump());
 }
 
-TEST(PlanRoutesFromTextTest, ManyInvalidLinesCombineInLineOrder) {
+TEST(PlanRoutesFromTextTest, ManyInvalidLinesShowTheFirstTwentyAndCountTheRest) {
   std::string text;
   for (int line = 0; line < 5000; ++line) text += "junk " + std::to_string(line) + "\n";
   std::string console;
   const Result<RouteListPlan> plan = PlanQuietly(text, {}, &console);
 
   const std::vector<Error>& members = plan.value.invalidLines.Members();
-  ASSERT_EQ(members.size(), 5000u);
-  for (int line = 0; line < 5000; ++line) {
+  ASSERT_EQ(members.size(), 21u);
+  for (int line = 0; line < 20; ++line) {
     ASSERT_EQ(members[line].Text(), "line has invalid format: 'junk " + std::to_string(line) + "'");
   }
+  EXPECT_EQ(members.back().Text(), "and 4980 more invalid lines");
+}
+
+TEST(PlanRoutesFromTextTest, AHugeInvalidLineIsQuotedByItsBeginning) {
+  std::string console;
+  const Result<RouteListPlan> plan = PlanQuietly(std::string(1 << 20, 'x'), {}, &console);
+
+  EXPECT_EQ(plan.value.invalidLines.Text(), "line has invalid format: '" + std::string(80, 'x') + "...'");
 }
 
 TEST(PlanRoutesFromTextTest, AnEmptyTextHasNothing) {
