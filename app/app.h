@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class App {
   // Another receiver of every operation's progress (for example the page), until detached.
   void AttachProgress(mirelo::operation::ProgressSink* sink) { progress_.Attach(sink); }
   void DetachProgress(mirelo::operation::ProgressSink* sink) { progress_.Detach(sink); }
+
+  // The program is ending (the window closes, the web mode got SIGINT or SIGTERM): every running and
+  // later operation stops at its next check, and a request in flight is cut. For good.
+  void StopOperations() { shutdown_.request_stop(); }
 
   mirelo::Error ValidateRouterConfig(const RouterConfig& config);
   mirelo::Error TestRouterConnection(const RouterConfig& config);
@@ -79,7 +84,9 @@ class App {
   mirelo::Result<std::string> ShowFileDialog(const shell::FileDialogOptions& options);
   // The session and context of a router operation; called with the router lock held.
   mirelo::mirelorestapi::RouterSession& Router() { return *router_.Get(); }
-  mirelo::operation::OperationContext Operation() { return mirelo::operation::OperationContext(progress_); }
+  mirelo::operation::OperationContext Operation() {
+    return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(shutdown_.get_token()));
+  }
 
   // A route operation: stops on the page's stop button as well as on the program's stop.
   mirelo::operation::OperationContext RouteOperation(const RouteJobStop::Running& running) {
@@ -88,6 +95,7 @@ class App {
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::mutex routerOperations_;
+  std::stop_source shutdown_;
   mirelo::mirelorestapi::CurrentSession router_;
   mirelo::mirelospinner::ConsoleProgress console_;
   mirelo::operation::ProgressFanout progress_;

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   options.height = 850;
   options.background = {102, 126, 234, 1};
   options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
+  options.onClose = [&app] { app.StopOperations(); };
   options.bound = mireloui::BindApp(app);
   if (const mirelo::Error failure = mireloui::shell::RunWindow(options)) {
     fmt::print(stderr, "Error: {}\n", failure.Text());

@@ -29,6 +29,8 @@ struct WindowOptions {
   Colour background;
   // Called once the window exists, before the page loads, with the context that the bound object keeps.
   std::function<void(RunContext&)> onStartup;
+  // The window is closing: end the calls still running, before the shell waits for them.
+  std::function<void()> onClose;
   // The bound object's methods, by the names the page calls.
   MethodTable bound;
 };

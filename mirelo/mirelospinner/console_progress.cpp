@@ -7,6 +7,7 @@
 #include "mirelo/mirelolog/console.h"
 #include "mirelo/mirelolog/log.h"
 #include "mirelo/mirelospinner/duration.h"
+#include "mirelo/text/console_safe.h"
 
 namespace mirelo::mirelospinner {
 namespace {
@@ -130,7 +131,11 @@ void ConsoleProgress::StepEnded(const Step& step, std::chrono::milliseconds elap
   spinner_.reset();
 }
 
-void ConsoleProgress::Noted(const Note& note) {
+void ConsoleProgress::Noted(const Note& received) {
+  // Router and route-list texts may hold escape sequences: they must not drive the user's terminal.
+  Note note = received;
+  note.text = text::ConsoleSafe(received.text);
+  note.source = text::ConsoleSafe(received.source);
   switch (note.kind) {
     case NoteKind::InvalidLine:
       mirelolog::InfoSubStepf("Skipping line with invalid format: '{}'", note.text);

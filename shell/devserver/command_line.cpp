@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 namespace mireloui::shell::devserver {
@@ -22,11 +23,13 @@ mirelo::Result<std::string> RandomToken() {
   return {token, {}};
 }
 
+constexpr const char* kTokenVariable = "MIRELOUI_DEVSERVER_TOKEN";
+
 // The token travels in a header and in the page's address: printable ASCII without spaces.
 mirelo::Error CheckToken(const std::string& token) {
   const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
   if (token.empty() || !printable) {
-    return mirelo::Error::New("--token: the token must be non-empty printable ASCII without spaces");
+    return mirelo::Error::New("the token must be non-empty printable ASCII without spaces");
   }
   return {};
 }
@@ -52,7 +55,7 @@ mirelo::Error Apply(DevServerOptions& options, bool& tokenGiven, const std::stri
     if (listen.error) return mirelo::Error::Wrap("--listen", listen.error);
     options.listen = listen.value;
   } else if (name == "--token") {
-    if (mirelo::Error bad = CheckToken(value)) return bad;
+    if (mirelo::Error bad = CheckToken(value)) return mirelo::Error::Wrap("--token", bad);
     options.token = value;
     tokenGiven = true;
   } else {
@@ -77,6 +80,12 @@ mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>
       option.value = arguments[++i];
     }
     if (mirelo::Error bad = Apply(options, tokenGiven, option.name, *option.value)) return {{}, bad};
+  }
+  // The environment keeps the token out of the process list, which every local user can read.
+  if (const char* fromEnvironment = std::getenv(kTokenVariable); !tokenGiven && fromEnvironment != nullptr) {
+    if (mirelo::Error bad = CheckToken(fromEnvironment)) return {{}, mirelo::Error::Wrap(kTokenVariable, bad)};
+    options.token = fromEnvironment;
+    tokenGiven = true;
   }
   if (!tokenGiven) {
     mirelo::Result<std::string> token = RandomToken();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,9 @@ void Report(const std::string& message) {
 }  // namespace
 
 int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& onStartup,
-                 const MethodTable& bound) {
+                 const MethodTable& bound, const std::function<void()>& onStop) {
+  // A peer that goes away mid-reply must not end the process: writes then fail with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
   const mirelo::Result<DevServerOptions> options =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (options.error) {
@@ -57,6 +60,7 @@ int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& 
     stop.Request();
   });
   stop.Wait();
+  if (onStop) onStop();
   server.Stop();
   serving.join();
   return 0;

@@ -3,7 +3,10 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <semaphore>
+#include <system_error>
 #include <thread>
 
 #include "shell/content_type.h"
@@ -15,20 +18,43 @@ namespace mireloui::shell::devserver {
 
 namespace {
 
-// Calls are small JSON texts; anything this large is not one.
-constexpr std::size_t kLargestBody = 16 * 1024 * 1024;
+// Calls are small JSON texts; anything this large is not one (413).
+constexpr std::size_t kLargestBody = 1024 * 1024;
+// Connections served at once; the next ones wait to be accepted until one ends.
+constexpr std::ptrdiff_t kMostConnections = 64;
 // Idle connections are dropped soon, so stopping does not wait long for them; busy ones are kept
 // for many calls instead of the library's five.
 constexpr time_t kKeepAliveSeconds = 1;
 constexpr std::size_t kCallsPerConnection = 1000;
 constexpr const char* kEventsPath = "/bridge/events";
+constexpr const char* kCallPath = "/bridge/call";
 
+// Set while a connection is served on the accepting thread because no thread of its own could start.
+thread_local bool servedWithoutThread = false;
+
+// A thread per connection, at most kMostConnections at once. When no thread can be started the
+// connection is still answered, with 503, so that no caller waits for ever.
 class ThreadPerConnection : public httplib::TaskQueue {
  public:
-  void enqueue(std::function<void()> serve) override { connections_.Run(std::move(serve)); }
+  void enqueue(std::function<void()> serve) override {
+    slots_.acquire();
+    auto served = std::make_shared<std::function<void()>>(std::move(serve));
+    try {
+      connections_.Run([this, served] {
+        (*served)();
+        slots_.release();
+      });
+    } catch (const std::system_error&) {
+      servedWithoutThread = true;
+      (*served)();
+      servedWithoutThread = false;
+      slots_.release();
+    }
+  }
   void shutdown() override { connections_.WaitForAll(); }
 
  private:
+  std::counting_semaphore<kMostConnections> slots_{kMostConnections};
   TaskRunner connections_;
 };
 
@@ -49,10 +75,12 @@ class Server::Impl {
     // Replies go out in several writes; without this each call waits for a delayed ACK.
     server_.set_tcp_nodelay(true);
     server_.set_payload_max_length(kLargestBody);
+    // Runs before a request's body is read: a refused call costs no more than its headers.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-      if (guard_->HostAllowed(request.get_header_value("Host")))
-        return httplib::Server::HandlerResponse::Unhandled;
-      Refuse(response, 403, "forbidden: the Host header does not name this server");
+      const std::optional<std::string> refusal = Refusal(request);
+      if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
+      Refuse(response, servedWithoutThread ? 503 : 403, *refusal);
+      if (servedWithoutThread) response.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     });
     server_.Get(kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
@@ -61,7 +89,7 @@ class Server::Impl {
     server_.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
       ServePageFile(request, response);
     });
-    server_.Post("/bridge/call", [this](const httplib::Request& request, httplib::Response& response) {
+    server_.Post(kCallPath, [this](const httplib::Request& request, httplib::Response& response) {
       ServeCall(request, response);
     });
   }
@@ -110,13 +138,23 @@ class Server::Impl {
     response.set_content(file->content.data(), file->content.size(), std::string(ContentTypeFor(file->path)));
   }
 
-  void ServeCall(const httplib::Request& request, httplib::Response& response) const {
+  // Why a request is not served, judged from its headers alone; nothing when it may go on.
+  std::optional<std::string> Refusal(const httplib::Request& request) const {
+    if (servedWithoutThread) return "busy: no thread could be started for this connection";
+    if (!guard_->HostAllowed(request.get_header_value("Host"))) {
+      return "forbidden: the Host header does not name this server";
+    }
+    if (request.path != kCallPath) return std::nullopt;
     if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
-      return Refuse(response, 403, "forbidden: calls are accepted only from this server's own page");
+      return "forbidden: calls are accepted only from this server's own page";
     }
     if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
-      return Refuse(response, 403, "forbidden: missing or wrong X-Bridge-Token");
+      return "forbidden: missing or wrong X-Bridge-Token";
     }
+    return std::nullopt;
+  }
+
+  void ServeCall(const httplib::Request& request, httplib::Response& response) const {
     const std::optional<BridgeCall> call = ParseBridgeCall(request.body);
     if (!call)
       return Refuse(response, 400, "bad request: the body must be {\"name\": TEXT, \"args\": [...]}");

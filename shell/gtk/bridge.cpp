@@ -28,7 +28,12 @@ std::optional<BridgeCall> ReadCall(JSCValue* message) {
 
 }  // namespace
 
-Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
+Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher), mainThread_(std::this_thread::get_id()) {}
+
+// The pending replies and WebKit are the main thread's alone; a call from elsewhere is a bug to stop at.
+void Bridge::AssertOnMainThread() const {
+  g_assert(std::this_thread::get_id() == mainThread_);
+}
 
 Bridge::~Bridge() {
   workers_.WaitForAll();
@@ -56,6 +61,7 @@ gboolean Bridge::OnMessage(WebKitUserContentManager*, JSCValue* message, WebKitS
 }
 
 void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
+  AssertOnMainThread();
   std::optional<BridgeCall> call = ReadCall(message);
   if (!call) {
     webkit_script_message_reply_return_error_message(
@@ -75,6 +81,7 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
 }
 
 void Bridge::Answer(std::uint64_t callId, const CallOutcome& outcome) {
+  AssertOnMainThread();
   const auto entry = pending_.find(callId);
   const PendingReply& pending = entry->second;
   if (outcome.error) {

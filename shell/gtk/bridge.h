@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "shell/dispatcher.h"
 #include "shell/gtk/owned.h"
@@ -43,7 +44,10 @@ class Bridge {
   void Accept(JSCValue* message, WebKitScriptMessageReply* reply);
   void Answer(std::uint64_t callId, const CallOutcome& outcome);
 
+  void AssertOnMainThread() const;
+
   const Dispatcher& dispatcher_;
+  const std::thread::id mainThread_;  // the thread that made the bridge: GTK's main thread
   std::map<std::uint64_t, PendingReply> pending_;  // touched on the main thread only
   std::uint64_t nextCallId_ = 0;
   TaskRunner workers_;

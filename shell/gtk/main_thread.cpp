@@ -17,9 +17,11 @@ void DeleteWork(gpointer data) {
 
 }  // namespace
 
+// An idle source of the default context always runs on the thread of the main loop.
+// g_main_context_invoke would run the work at once on any thread that can own the context, which a
+// worker can after the main loop has returned.
 void RunOnMainThread(std::function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, RunWork, new std::function<void()>(std::move(work)),
-                             DeleteWork);
+  g_idle_add_full(G_PRIORITY_DEFAULT, RunWork, new std::function<void()>(std::move(work)), DeleteWork);
 }
 
 }  // namespace mireloui::shell::gtk

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <csignal>
+
 #include "shell/embedded_page.h"
 #include "shell/gtk/main_window.h"
 
@@ -15,9 +17,13 @@ mirelo::Error RunWindow(const WindowOptions& options) {
   }
   if (FindPageFile("index.html") == nullptr)
     return mirelo::Error::New("the program was built without its page");
+  // A peer that goes away mid-reply must not end the process: writes then fail with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
   gtk::MainWindow window(options);
   if (options.onStartup) options.onStartup(window.Context());
   window.Run();
+  // Before the window goes, which waits for the calls still running.
+  if (options.onClose) options.onClose();
   return {};
 }
 

@@ -127,6 +127,11 @@ TEST(ConsoleProgress, TitlesAndNoteLinesOfEveryKind) {
   mirelo::mirelospinner::ConsoleProgress echoing({.printRouterMessages = true});
   EXPECT_EQ(Capture([&] { echoing.Noted({.kind = NoteKind::RouterMessage, .text = "saving"}); }),
             "      \u25aa saving\n");
+  // Texts from the router and from route lists reach the terminal with their control characters escaped.
+  EXPECT_EQ(Capture([&] { echoing.Noted({.kind = NoteKind::RouterMessage, .text = "\x1b]0;pwned\x07ok"}); }),
+            "      \u25aa \\x1b]0;pwned\\x07ok\n");
+  EXPECT_EQ(Capture([&] { console.Noted({.kind = NoteKind::InvalidLine, .text = "\x1b[2Jx\r", .pattern = "re"}); }),
+            "      \u25aa Skipping line with invalid format: '\\x1b[2Jx\r'\n      \u25aa It doesn't satisfy regexp: 're'\n");
 }
 
 }  // namespace

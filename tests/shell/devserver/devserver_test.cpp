@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "mirelo/platform/files.h"
 #include "tests/shell/devserver/devserver_process.h"
@@ -191,6 +197,52 @@ TEST_F(DevServerTest, CancelsDialogsWithoutAnswers) {
   }
 }
 
+TEST_F(DevServerTest, TakesTheTokenFromTheEnvironmentUnlessGivenOnTheCommandLine) {
+  DevServerProcess fromEnvironment({"--listen", "127.0.0.1:0"}, {"MIRELOUI_DEVSERVER_TOKEN=from-env"});
+  ASSERT_TRUE(fromEnvironment.ReadBanner()) << fromEnvironment.banner;
+  EXPECT_EQ(fromEnvironment.token, "from-env");
+
+  DevServerProcess fromArguments({"--listen", "127.0.0.1:0", "--token", "from-args"},
+                                 {"MIRELOUI_DEVSERVER_TOKEN=from-env"});
+  ASSERT_TRUE(fromArguments.ReadBanner()) << fromArguments.banner;
+  EXPECT_EQ(fromArguments.token, "from-args");
+
+  DevServerProcess bad({"--listen", "127.0.0.1:0"}, {"MIRELOUI_DEVSERVER_TOKEN=two words"});
+  EXPECT_EQ(bad.Wait(), 2);
+  EXPECT_THAT(bad.ReadErrorLine(), HasSubstr("MIRELOUI_DEVSERVER_TOKEN: the token must be"));
+}
+
+// What the server answers to raw request headers, sent without the body they announce.
+std::string AnswerToHeaders(int port, const std::string& headers) {
+  const int connection = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(connection, headers.data(), headers.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(headers.size())) {
+    char chunk[256];
+    const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
+    if (got > 0) answer.assign(chunk, static_cast<std::size_t>(got));
+  }
+  close(connection);
+  return answer;
+}
+
+TEST_F(DevServerTest, JudgesACallByItsHeadersBeforeReadingItsBody) {
+  Start();
+  const std::string announcing = "POST /bridge/call HTTP/1.1\r\nHost: " + Host() +
+                                 "\r\nContent-Type: application/json\r\nContent-Length: 100000000\r\n";
+  EXPECT_THAT(AnswerToHeaders(server_->port, announcing + "X-Bridge-Token: wrong\r\n\r\n"),
+              ::testing::StartsWith("HTTP/1.1 403"));
+  EXPECT_THAT(AnswerToHeaders(server_->port, announcing + "X-Bridge-Token: " + kToken + "\r\n\r\n"),
+              ::testing::StartsWith("HTTP/1.1 413"));
+  const httplib::Result justOver = Post(std::string((1 << 20) + 1, ' '));
+  ASSERT_TRUE(justOver);
+  EXPECT_EQ(justOver->status, 413);
+}
+
 TEST_F(DevServerTest, StopsOnSignalsAndOnQuit) {
   for (const int signal : {SIGTERM, SIGINT}) {
     Start();
@@ -201,6 +253,25 @@ TEST_F(DevServerTest, StopsOnSignalsAndOnQuit) {
   Start();
   EXPECT_EQ(Call("runtime.Quit", json::array()), json({{"result", nullptr}}));
   EXPECT_EQ(server_->Wait(), 0);
+}
+
+// Without the stop, a router that never answers would hold the call (and the exit) for minutes.
+TEST_F(DevServerTest, ASignalStopsTheRunningCallWhichStillGetsItsAnswer) {
+  Start();
+  router_sim::RouterSim sim({.login = "admin", .password = "right"});
+  ASSERT_GT(sim.Start(), 0);
+  router_sim::Fault silent{.path_prefix = "/auth", .count = -1};
+  silent.never_answer = true;
+  sim.AddFault(silent);
+  std::thread signIn([&] {
+    const json reply =
+        Call("App.TestRouterConnection", {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "right"}}});
+    EXPECT_THAT(reply.value("error", ""), HasSubstr("the operation was stopped"));
+  });
+  while (sim.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  server_->Signal(SIGTERM);
+  EXPECT_EQ(server_->Wait(), 0);
+  signIn.join();
 }
 
 TEST_F(DevServerTest, RefusesABadCommandLine) {
