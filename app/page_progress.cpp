@@ -64,8 +64,9 @@ void PageProgress::StepEnded(const mirelo::operation::Step& step, std::chrono::m
 }
 
 void PageProgress::Noted(const mirelo::operation::Note& note) {
-  // Invalid lines can be a million; the preview lists the first ones instead.
-  if (note.kind == NoteKind::InvalidLine) return;
+  // One per line or per command, so up to millions: the preview lists the first invalid lines, and
+  // the router's messages are the console's business.
+  if (note.kind == NoteKind::InvalidLine || note.kind == NoteKind::RouterMessage) return;
   post_(Text({{"event", "note"}, {"kind", NoteName(note.kind)}, {"text", note.text}, {"count", note.count}}));
 }
 
