@@ -29,7 +29,7 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   CLI::App app("Keeps a Keenetic router's static routes and AWG connections in order from the command line.\n"
                "Progress goes to standard error, results to standard output.",
                "mirelo");
-  app.set_version_flag("--version", std::string(mireloui::kVersion));
+  app.set_version_flag("--version", "mirelo " + std::string(mireloui::kVersion));
   app.require_subcommand(1);
   // Shared options may come before or after the subcommand.
   app.fallthrough();
