@@ -6,8 +6,6 @@
 
 namespace mirelo::testing {
 
-using namespace std::chrono_literals;
-
 CliTest::CliTest() { sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0)); }
 
 std::vector<std::string> CliTest::RouterEnvironment() const {
@@ -29,21 +27,23 @@ std::string CliTest::WriteRouteList(int count) const {
   return files_.WriteFile(fmt::format("routes-{}.bat", count), text);
 }
 
-std::unique_ptr<MireloProcess> CliTest::StartSlowAdd(int count, const std::vector<std::string>& extra) {
+router_sim::Fault CliTest::SlowBatches(std::chrono::milliseconds delay) {
   router_sim::Fault slow;
   slow.method = "POST";
   slow.path_prefix = "/rci/";
   slow.count = -1;
-  slow.delay = 300ms;
-  sim_.AddFault(slow);
-  std::vector<std::string> environment = RouterEnvironment();
-  environment.insert(environment.begin(), extra.begin(), extra.end());
+  slow.delay = delay;
+  return slow;
+}
+
+std::unique_ptr<MireloProcess> CliTest::StartAdd(int count, router_sim::Fault batchFault) {
+  sim_.AddFault(batchFault);
   return std::make_unique<MireloProcess>(
-      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)}, environment);
+      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)}, RouterEnvironment());
 }
 
 void CliTest::WaitForCommands(std::size_t count) const {
-  while (sim_.Commands().size() < count) std::this_thread::sleep_for(20ms);
+  while (sim_.Commands().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 }  // namespace mirelo::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,11 @@ class CliTest : public RouterFixture {
   MireloRun Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) const;
   // A route-list file of `count` distinct routes (10.<n>.<n>.0/24) in the test's folder.
   std::string WriteRouteList(int count) const;
-  // A "routes add" of `count` routes whose batch replies come slowly, so that a test can act while
-  // it runs; the program is left running.
-  std::unique_ptr<MireloProcess> StartSlowAdd(int count, const std::vector<std::string>& extra = {});
+  // A "routes add" of `count` routes, left running; with the simulator's batch replies slowed down
+  // (or held back) by the fault, a test can act while the program sends.
+  std::unique_ptr<MireloProcess> StartAdd(int count, router_sim::Fault batchFault);
+  // The batch replies come this much late.
+  static router_sim::Fault SlowBatches(std::chrono::milliseconds delay);
   // Waits, without a time limit of its own, until the simulator has received at least `count`
   // batch commands.
   void WaitForCommands(std::size_t count) const;

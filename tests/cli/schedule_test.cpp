@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "tests/cli/cli_fixture.h"
 
@@ -11,6 +12,7 @@ namespace mirelo::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using namespace std::chrono_literals;
 
 std::size_t RouteCommands(const std::vector<std::string>& commands) {
   return static_cast<std::size_t>(
@@ -20,7 +22,7 @@ std::size_t RouteCommands(const std::vector<std::string>& commands) {
 // Ctrl-C in the middle of a slow batch: the batch in flight is answered, no further one goes out,
 // the save is still sent for what was applied, and the report says so.
 TEST_F(CliTest, CtrlCStopsBetweenBatchesSavesAndEndsWith130) {
-  const auto run = StartSlowAdd(200);
+  const auto run = StartAdd(200, SlowBatches(300ms));
   WaitForCommands(50);
   run->Signal(SIGINT);
   const MireloRun stopped = run->Wait();
@@ -33,8 +35,21 @@ TEST_F(CliTest, CtrlCStopsBetweenBatchesSavesAndEndsWith130) {
   EXPECT_THAT(stopped.err, HasSubstr("the operation was stopped"));
 }
 
+// A second Ctrl-C does not wait for the batch in flight.
+TEST_F(CliTest, SecondCtrlCEndsAtOnce) {
+  // The simulator's pause ends when the test stops it.
+  const auto run = StartAdd(200, SlowBatches(std::chrono::hours(1)));
+  while (RequestsTo("POST", "/rci/").empty()) std::this_thread::sleep_for(20ms);
+  run->Signal(SIGINT);
+  while (run->ErrorSoFar().find("Ctrl-C again") == std::string::npos) std::this_thread::sleep_for(20ms);
+  run->Signal(SIGINT);
+  const MireloRun stopped = run->Wait();
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_THAT(stopped.err, HasSubstr("stopped at once"));
+}
+
 TEST_F(CliTest, OverlappingRunsForOneRouterWaitThenGiveUp) {
-  const auto first = StartSlowAdd(120);
+  const auto first = StartAdd(120, SlowBatches(300ms));
   WaitForCommands(50);  // the first run holds the router now
   const MireloRun second = Run({"check", "--lock-wait", "0"});
   EXPECT_EQ(second.status, 1);
