@@ -93,6 +93,14 @@ class App {
     return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(running.Token()));
   }
 
+  // Runs work on a route job under the router lock, stoppable by StopRouteJob.
+  template <typename Work>
+  auto WithRouteJob(Work work) {
+    const std::scoped_lock lock(routerOperations_);
+    const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
+    return work(mirelo::mirelorestapi::RouteJob(Router(), RouteOperation(running)));
+  }
+
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::mutex routerOperations_;
   std::stop_source shutdown_;

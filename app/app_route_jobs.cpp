@@ -3,37 +3,28 @@
 
 namespace mireloui {
 
+using mirelo::mirelorestapi::JobReport;
 using mirelo::mirelorestapi::RouteJob;
 using mirelo::mirelorestapi::RouteJobOptions;
 
 mirelo::Result<mirelo::mirelorestapi::RoutePreview> App::PreviewRoutes(const std::string& interfaceId,
                                                                        const std::vector<std::string>& sources,
                                                                        bool aggregate) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  return RouteJob(Router(), RouteOperation(running)).PreviewAdd(interfaceId, sources, RouteJobOptions{aggregate});
+  return WithRouteJob([&](const RouteJob& job) { return job.PreviewAdd(interfaceId, sources, RouteJobOptions{aggregate}); });
 }
 
 mirelo::Result<mirelo::mirelorestapi::SyncPreview> App::PreviewSyncRoutes(const std::string& interfaceId,
                                                                           const std::vector<std::string>& sources,
                                                                           bool aggregate) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  return RouteJob(Router(), RouteOperation(running)).PreviewSync(interfaceId, sources, RouteJobOptions{aggregate});
+  return WithRouteJob([&](const RouteJob& job) { return job.PreviewSync(interfaceId, sources, RouteJobOptions{aggregate}); });
 }
 
-mirelo::mirelorestapi::JobReport App::AddRouteList(const std::string& interfaceId,
-                                                   const std::vector<std::string>& sources, bool aggregate) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  return RouteJob(Router(), RouteOperation(running)).Add(interfaceId, sources, RouteJobOptions{aggregate});
+JobReport App::AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
+  return WithRouteJob([&](const RouteJob& job) { return job.Add(interfaceId, sources, RouteJobOptions{aggregate}); });
 }
 
-mirelo::mirelorestapi::JobReport App::SyncRoutes(const std::string& interfaceId,
-                                                 const std::vector<std::string>& sources, bool aggregate) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  return RouteJob(Router(), RouteOperation(running)).Sync(interfaceId, sources, RouteJobOptions{aggregate});
+JobReport App::SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
+  return WithRouteJob([&](const RouteJob& job) { return job.Sync(interfaceId, sources, RouteJobOptions{aggregate}); });
 }
 
 bool App::StopRouteJob() { return routeJobs_.Stop(); }

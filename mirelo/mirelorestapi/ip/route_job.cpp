@@ -168,7 +168,7 @@ class BatchSender {
 
   RouterSession& session_;
   const operation::OperationContext& ctx_;
-  mutable operation::NullProgress silent_;
+  operation::NullProgress silent_;
   keeneticCommon quiet_;
 };
 
