@@ -59,13 +59,12 @@ class App {
   mirelo::Result<mirelo::mirelorestapi::RoutePreview> PreviewRoutes(const std::string& interfaceId,
                                                                     const std::vector<std::string>& sources,
                                                                     bool aggregate);
-  mirelo::Result<mirelo::mirelorestapi::SyncPreview> PreviewSyncRoutes(const std::string& interfaceId,
-                                                                       const std::vector<std::string>& sources,
-                                                                       bool aggregate);
-  mirelo::mirelorestapi::JobReport AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources,
-                                                bool aggregate);
-  mirelo::mirelorestapi::JobReport SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources,
-                                              bool aggregate);
+  mirelo::Result<mirelo::mirelorestapi::SyncPreview> PreviewSyncRoutes(
+      const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate);
+  mirelo::mirelorestapi::JobReport AddRouteList(const std::string& interfaceId,
+                                                const std::vector<std::string>& sources, bool aggregate);
+  mirelo::mirelorestapi::JobReport SyncRoutes(const std::string& interfaceId,
+                                              const std::vector<std::string>& sources, bool aggregate);
   // Stops the running route operation (route jobs, AddRoutes, DeleteRoutes) after its batch in flight.
   // Does not wait for the router lock. False when none was running.
   bool StopRouteJob();
@@ -85,7 +84,8 @@ class App {
   // The session and context of a router operation; called with the router lock held.
   mirelo::mirelorestapi::RouterSession& Router() { return *router_.Get(); }
   mirelo::operation::OperationContext Operation() {
-    return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(shutdown_.get_token()));
+    return mirelo::operation::OperationContext(progress_,
+                                               mirelo::operation::StopCondition(shutdown_.get_token()));
   }
 
   // A route operation: stops on the page's stop button as well as on the program's stop.

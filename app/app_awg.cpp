@@ -40,7 +40,8 @@ mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {
 Error App::ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId) {
   const std::scoped_lock lock(routerOperations_);
   std::this_thread::sleep_for(kPauseBeforeConfiguring);
-  if (Error failed = keeneticAwgconf(Router(), Operation()).ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
+  if (Error failed =
+          keeneticAwgconf(Router(), Operation()).ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
     return Error::Wrap("ошибка настройки соединения", failed);
   }
   const keeneticInterface interfaces(Router(), Operation());
@@ -64,7 +65,8 @@ Error App::ActivateAWGInterface(const std::string& interfaceId) {
 
 mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
   const std::scoped_lock lock(routerOperations_);
-  const auto interfaces = keeneticInterface(Router(), Operation()).GetInterfacesViaRciShowInterfaces(false, {});
+  const auto interfaces =
+      keeneticInterface(Router(), Operation()).GetInterfacesViaRciShowInterfaces(false, {});
   if (interfaces.error) return {{}, interfaces.error};
   return {SelectWgInterfaces(interfaces.value), {}};
 }

@@ -11,49 +11,79 @@ using nlohmann::ordered_json;
 
 const char* StepName(StepKind kind) {
   switch (kind) {
-    case StepKind::SignIn: return "sign-in";
-    case StepKind::FetchRoutingTable: return "fetch-routing-table";
-    case StepKind::FetchStaticRoutes: return "fetch-static-routes";
-    case StepKind::FetchRouteList: return "fetch-route-list";
-    case StepKind::AddRoutesFromFile: return "add-routes-from-file";
-    case StepKind::AddRoutesFromUrl: return "add-routes-from-url";
-    case StepKind::DeleteRoutes: return "delete-routes";
-    case StepKind::AddListedRoutes: return "add-listed-routes";
-    case StepKind::SyncRoutes: return "sync-routes";
-    case StepKind::FetchInterfaces: return "fetch-interfaces";
-    case StepKind::BringInterfaceUp: return "bring-interface-up";
-    case StepKind::SetGlobalIp: return "set-global-ip";
-    case StepKind::ConfigureAsc: return "configure-asc";
-    case StepKind::ImportInterface: return "import-interface";
-    case StepKind::WaitUntilUp: return "wait-until-up";
+    case StepKind::SignIn:
+      return "sign-in";
+    case StepKind::FetchRoutingTable:
+      return "fetch-routing-table";
+    case StepKind::FetchStaticRoutes:
+      return "fetch-static-routes";
+    case StepKind::FetchRouteList:
+      return "fetch-route-list";
+    case StepKind::AddRoutesFromFile:
+      return "add-routes-from-file";
+    case StepKind::AddRoutesFromUrl:
+      return "add-routes-from-url";
+    case StepKind::DeleteRoutes:
+      return "delete-routes";
+    case StepKind::AddListedRoutes:
+      return "add-listed-routes";
+    case StepKind::SyncRoutes:
+      return "sync-routes";
+    case StepKind::FetchInterfaces:
+      return "fetch-interfaces";
+    case StepKind::BringInterfaceUp:
+      return "bring-interface-up";
+    case StepKind::SetGlobalIp:
+      return "set-global-ip";
+    case StepKind::ConfigureAsc:
+      return "configure-asc";
+    case StepKind::ImportInterface:
+      return "import-interface";
+    case StepKind::WaitUntilUp:
+      return "wait-until-up";
   }
   return "step";
 }
 
 const char* NoteName(NoteKind kind) {
   switch (kind) {
-    case NoteKind::RouterModel: return "router-model";
-    case NoteKind::OsVersion: return "os-version";
-    case NoteKind::StaticRoutesFound: return "static-routes-found";
-    case NoteKind::NothingToAddFromFile: return "nothing-to-add-from-file";
-    case NoteKind::NothingToAddFromUrl: return "nothing-to-add-from-url";
-    case NoteKind::InvalidLine: return "invalid-line";
-    case NoteKind::NothingToDelete: return "nothing-to-delete";
-    case NoteKind::RouterMessage: return "router-message";
+    case NoteKind::RouterModel:
+      return "router-model";
+    case NoteKind::OsVersion:
+      return "os-version";
+    case NoteKind::StaticRoutesFound:
+      return "static-routes-found";
+    case NoteKind::NothingToAddFromFile:
+      return "nothing-to-add-from-file";
+    case NoteKind::NothingToAddFromUrl:
+      return "nothing-to-add-from-url";
+    case NoteKind::InvalidLine:
+      return "invalid-line";
+    case NoteKind::NothingToDelete:
+      return "nothing-to-delete";
+    case NoteKind::RouterMessage:
+      return "router-message";
   }
   return "note";
 }
 
 ordered_json StepJson(const char* event, const mirelo::operation::Step& step) {
-  return {{"event", event},          {"step", StepName(step.kind)}, {"interfaceId", step.interfaceId},
-          {"source", step.source},   {"count", step.count}};
+  return {{"event", event},
+          {"step", StepName(step.kind)},
+          {"interfaceId", step.interfaceId},
+          {"source", step.source},
+          {"count", step.count}};
 }
 
-std::string Text(const ordered_json& event) { return event.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+std::string Text(const ordered_json& event) {
+  return event.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
 
 }  // namespace
 
-void PageProgress::StepStarted(const mirelo::operation::Step& step) { post_(Text(StepJson("step-started", step))); }
+void PageProgress::StepStarted(const mirelo::operation::Step& step) {
+  post_(Text(StepJson("step-started", step)));
+}
 
 void PageProgress::StepEnded(const mirelo::operation::Step& step, std::chrono::milliseconds elapsed,
                              const mirelo::Error& error) {

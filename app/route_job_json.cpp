@@ -9,7 +9,9 @@ ordered_json OptionalMillis(const std::optional<std::chrono::milliseconds>& valu
   return value ? ordered_json(value->count()) : ordered_json(nullptr);
 }
 
-ordered_json ErrorText(const Error& error) { return error ? ordered_json(error.Text()) : ordered_json(nullptr); }
+ordered_json ErrorText(const Error& error) {
+  return error ? ordered_json(error.Text()) : ordered_json(nullptr);
+}
 
 }  // namespace
 
@@ -33,14 +35,14 @@ void to_json(ordered_json& json, const RoutePreview& preview) {
 }
 
 void to_json(ordered_json& json, const SyncPreview& preview) {
-  json = {{"sources", preview.sources},     {"listedBeforeAggregation", preview.listedBeforeAggregation},
-          {"listed", preview.listed},       {"toAdd", preview.toAdd},
-          {"toDelete", preview.toDelete},   {"unchanged", preview.unchanged},
-          {"batches", preview.batches},     {"estimateMs", OptionalMillis(preview.estimate)}};
+  json = {{"sources", preview.sources},   {"listedBeforeAggregation", preview.listedBeforeAggregation},
+          {"listed", preview.listed},     {"toAdd", preview.toAdd},
+          {"toDelete", preview.toDelete}, {"unchanged", preview.unchanged},
+          {"batches", preview.batches},   {"estimateMs", OptionalMillis(preview.estimate)}};
 }
 
 void to_json(ordered_json& json, const JobReport& report) {
-  json = {{"added", report.added},       {"deleted", report.deleted}, {"notAdded", report.notAdded},
+  json = {{"added", report.added},           {"deleted", report.deleted}, {"notAdded", report.notAdded},
           {"notDeleted", report.notDeleted}, {"stopped", report.stopped}, {"saved", report.saved},
           {"error", ErrorText(report.error)}};
 }

@@ -27,7 +27,9 @@ std::string Network(int route) {
   return "10." + std::to_string(route / 256) + "." + std::to_string(route % 256) + ".0";
 }
 
-std::string RouteLine(int route) { return "route ADD " + Network(route) + " MASK 255.255.255.0 0.0.0.0\r\n"; }
+std::string RouteLine(int route) {
+  return "route ADD " + Network(route) + " MASK 255.255.255.0 0.0.0.0\r\n";
+}
 
 // A signed-in simulator with one tunnel, HOME in a temporary directory for the cookie file, the
 // route-list file of the run, and a session whose progress goes nowhere, so that no console line

@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <map>
+#include <new>
 #include <random>
 
 #include "mirelo/mirelorestapi/ip/route_conversion.h"
@@ -45,17 +45,29 @@ void CountedFree(void* block) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+void* operator new(std::size_t size) {
+  return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+  return CountedAllocate(size);
+}
+void operator delete(void* block) noexcept {
+  CountedFree(block);
+}
+void operator delete[](void* block) noexcept {
+  CountedFree(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  CountedFree(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  CountedFree(block);
+}
 
 namespace {
 
-using mirelo::mirelocache::RoutingTable;
 using mirelo::Result;
+using mirelo::mirelocache::RoutingTable;
 using namespace mirelo::mirelorestapi;
 
 constexpr const char* kTunnel = "Wireguard0";
@@ -64,10 +76,13 @@ std::string DottedIpv4(uint32_t value) {
   return fmt::format("{}.{}.{}.{}", value >> 24, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
-uint32_t MaskOf(int length) { return length == 0 ? 0 : UINT32_MAX << (32 - length); }
+uint32_t MaskOf(int length) {
+  return length == 0 ? 0 : UINT32_MAX << (32 - length);
+}
 
 std::string RouteLineText(uint32_t network, int length) {
-  return fmt::format("route ADD {} MASK {} 0.0.0.0\r\n", DottedIpv4(network & MaskOf(length)), DottedIpv4(MaskOf(length)));
+  return fmt::format("route ADD {} MASK {} 0.0.0.0\r\n", DottedIpv4(network & MaskOf(length)),
+                     DottedIpv4(MaskOf(length)));
 }
 
 // A table as routers grow it: mostly /24 to /32 routes of the tunnel, some wider ones, every tenth entry
@@ -96,7 +111,8 @@ std::string SyntheticRouteList(std::size_t lines, const RoutingTable& table, std
   for (std::size_t line = 0; line < lines; ++line) {
     uint32_t network = address(random);
     if (line % 3 == 0) {
-      const auto prefix = mirelo::netaddr::ParsePrefix(table[entry(random)].Destination)->AsIpv4Network().value();
+      const auto prefix =
+          mirelo::netaddr::ParsePrefix(table[entry(random)].Destination)->AsIpv4Network().value();
       network = prefix.address | (network & ~MaskOf(prefix.length));
     }
     text += RouteLineText(network, length(random));
@@ -143,8 +159,9 @@ const Workload& RealWorkload() {
 // The program's way: one coverage index per operation, one lookup per line.
 std::size_t PlanWithIndex(const Workload& workload) {
   mirelo::operation::NullProgress quiet;
-  const Result<RouteListPlan> plan = PlanRoutesFromText(workload.text, kTunnel, InterfaceCoverage(workload.table, kTunnel),
-                                                        mirelo::operation::OperationContext(quiet));
+  const Result<RouteListPlan> plan =
+      PlanRoutesFromText(workload.text, kTunnel, InterfaceCoverage(workload.table, kTunnel),
+                         mirelo::operation::OperationContext(quiet));
   if (plan.error || plan.value.invalidLines) throw std::runtime_error("the workload has bad lines");
   return plan.value.commands.size();
 }
@@ -188,8 +205,8 @@ void RunIndexed(benchmark::State& state, const Workload& workload, std::size_t l
   peakHeap.store(before);
   for (auto _ : state) benchmark::DoNotOptimize(commands = PlanWithIndex(workload));
   const auto extra = static_cast<double>(peakHeap.load() - before);
-  state.counters["peak_per_text"] = (extra + static_cast<double>(workload.text.capacity())) /
-                                    static_cast<double>(workload.text.size());
+  state.counters["peak_per_text"] =
+      (extra + static_cast<double>(workload.text.capacity())) / static_cast<double>(workload.text.size());
   state.counters["commands"] = static_cast<double>(commands);
   ReportLines(state, lines);
 }
@@ -210,7 +227,8 @@ void BM_LiteralWalk(benchmark::State& state) {
 
 void BM_RealBlockList(benchmark::State& state) {
   const Workload& workload = RealWorkload();
-  RunIndexed(state, workload, static_cast<std::size_t>(std::count(workload.text.begin(), workload.text.end(), '\n')));
+  RunIndexed(state, workload,
+             static_cast<std::size_t>(std::count(workload.text.begin(), workload.text.end(), '\n')));
 }
 
 void BM_RealBlockListLiteralWalk(benchmark::State& state) {

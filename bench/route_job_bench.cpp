@@ -36,7 +36,9 @@ constexpr const char* kPassword = "bench password";
 std::string Dotted(uint32_t value) {
   return fmt::format("{}.{}.{}.{}", value >> 24, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
-uint32_t MaskOf(int length) { return length == 0 ? 0 : UINT32_MAX << (32 - length); }
+uint32_t MaskOf(int length) {
+  return length == 0 ? 0 : UINT32_MAX << (32 - length);
+}
 
 // The median of `runs` timings of the work, in milliseconds.
 double MedianMs(int runs, const std::function<void()>& work) {
@@ -44,15 +46,16 @@ double MedianMs(int runs, const std::function<void()>& work) {
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
 
 void Report(const std::string& what, double measured, const std::string& baselineName, double baseline) {
-  std::cout << fmt::format("{:<58} {:>10.3f} ms   {:<34} {:>10.3f} ms   ratio {:.3f}\n", what, measured, baselineName,
-                           baseline, measured / baseline);
+  std::cout << fmt::format("{:<58} {:>10.3f} ms   {:<34} {:>10.3f} ms   ratio {:.3f}\n", what, measured,
+                           baselineName, baseline, measured / baseline);
 }
 
 // A signed-in simulator with one tunnel and HOME in a temporary directory.
@@ -87,7 +90,9 @@ class BenchRouter {
   std::unique_ptr<mirelorestapi::RouterSession> session_;
 };
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 void PreviewFigures(BenchRouter& router) {
   std::mt19937 random(7);
@@ -109,9 +114,11 @@ void PreviewFigures(BenchRouter& router) {
   for (int line = 0; line < 1'000'000; ++line) {
     // A third lies inside the interface's networks.
     const int length = lengths(random);
-    uint32_t network = line % 3 == 0 ? table[static_cast<std::size_t>(line) % table.size()].address | (address(random) & 0xFF)
+    uint32_t network = line % 3 == 0 ? table[static_cast<std::size_t>(line) % table.size()].address |
+                                           (address(random) & 0xFF)
                                      : address(random);
-    text += fmt::format("route ADD {} MASK {} 0.0.0.0\r\n", Dotted(network & MaskOf(length)), Dotted(MaskOf(length)));
+    text += fmt::format("route ADD {} MASK {} 0.0.0.0\r\n", Dotted(network & MaskOf(length)),
+                        Dotted(MaskOf(length)));
   }
   const std::string file = router.File("million.bat");
   WriteFile(file, text);
@@ -119,23 +126,26 @@ void PreviewFigures(BenchRouter& router) {
   operation::NullProgress quiet;
   const double preview = MedianMs(3, [&] {
     router.Session().Cache().SetRoutes(nullptr);
-    const auto result = mirelorestapi::RouteJob(router.Session(), operation::OperationContext(quiet)).PreviewAdd(kTunnel, {file});
+    const auto result = mirelorestapi::RouteJob(router.Session(), operation::OperationContext(quiet))
+                            .PreviewAdd(kTunnel, {file});
     if (result.error) throw std::runtime_error(result.error.Text());
   });
   const mirelorestapi::keeneticIp ip(router.Session(), operation::OperationContext(quiet));
   const auto entries = ip.ShowIpRoute(kTunnel);
   const double plan = MedianMs(3, [&] {
     const auto read = platform::ReadWholeFile(file);
-    const auto planned = mirelorestapi::PlanRoutesFromText(read.value, kTunnel,
-                                                            mirelorestapi::InterfaceCoverage(entries.value, kTunnel),
-                                                            operation::OperationContext(quiet));
+    const auto planned = mirelorestapi::PlanRoutesFromText(
+        read.value, kTunnel, mirelorestapi::InterfaceCoverage(entries.value, kTunnel),
+        operation::OperationContext(quiet));
     if (planned.error) throw std::runtime_error(planned.error.Text());
   });
-  Report("preview, 1,000,000 lines vs 100,000 routes (end to end)", preview, "add's planner, same text+table", plan);
+  Report("preview, 1,000,000 lines vs 100,000 routes (end to end)", preview, "add's planner, same text+table",
+         plan);
 }
 
 std::vector<Ipv4Network> RealList() {
-  const auto text = platform::ReadWholeFile(std::string(MIRELO_BENCH_DATA_DIR) + "/../../tests/data/routes/aws.bat");
+  const auto text =
+      platform::ReadWholeFile(std::string(MIRELO_BENCH_DATA_DIR) + "/../../tests/data/routes/aws.bat");
   if (text.error) throw std::runtime_error(text.error.Text());
   return mirelorestapi::ParseRouteSource("aws.bat", text.value).routes;
 }
@@ -155,15 +165,17 @@ void AggregationFigures() {
   const auto byAddress = [](const Ipv4Network& a, const Ipv4Network& b) {
     return a.address != b.address ? a.address < b.address : a.length < b.length;
   };
-  for (const auto& [name, input] : {std::pair{"real list (" + std::to_string(real.size()) + " prefixes)", real},
-                                    std::pair{std::string("1,000,000 generated prefixes"), generated}}) {
+  for (const auto& [name, input] :
+       {std::pair{"real list (" + std::to_string(real.size()) + " prefixes)", real},
+        std::pair{std::string("1,000,000 generated prefixes"), generated}}) {
     std::size_t after = 0;
     const double aggregate = MedianMs(5, [&] { after = netaddr::AggregateExact(input).size(); });
     const double sort = MedianMs(5, [&] {
       std::vector<Ipv4Network> copy = input;
       std::sort(copy.begin(), copy.end(), byAddress);
     });
-    Report("aggregation, " + name + " -> " + std::to_string(after), aggregate, "sorting the same prefixes", sort);
+    Report("aggregation, " + name + " -> " + std::to_string(after), aggregate, "sorting the same prefixes",
+           sort);
   }
 }
 
@@ -177,7 +189,8 @@ void ProgressOverheadFigures(BenchRouter& router) {
   const auto import = [&](operation::ProgressSink& sink) {
     router.Fresh();
     const auto start = std::chrono::steady_clock::now();
-    const Error error = mirelorestapi::keeneticIp(router.Session(), operation::OperationContext(sink)).AddRoutesFromBatFile(file, kTunnel);
+    const Error error = mirelorestapi::keeneticIp(router.Session(), operation::OperationContext(sink))
+                            .AddRoutesFromBatFile(file, kTunnel);
     if (error) throw std::runtime_error(error.Text());
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
@@ -193,8 +206,8 @@ void ProgressOverheadFigures(BenchRouter& router) {
   }
   std::sort(with.begin(), with.end());
   std::sort(without.begin(), without.end());
-  Report("import of 10,000 routes, page events on (" + std::to_string(received.size() / 5) + " events each)", with[2],
-         "the same import, no listener", without[2]);
+  Report("import of 10,000 routes, page events on (" + std::to_string(received.size() / 5) + " events each)",
+         with[2], "the same import, no listener", without[2]);
 }
 
 }  // namespace

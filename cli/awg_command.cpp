@@ -25,12 +25,14 @@ struct AwgCreateOptions {
 // Parameters, global IP and up, on the interface the import created.
 Error ConfigureAndBringUp(const RouterRun& run, const std::string& file, const std::string& id) {
   const operation::OperationContext& ctx = run.ctx;
-  if (!ctx.Stop().SleepFor(kPauseBeforeConfiguring)) return ctx.Stop().Check(fmt::format("{} was created", id));
+  if (!ctx.Stop().SleepFor(kPauseBeforeConfiguring))
+    return ctx.Stop().Check(fmt::format("{} was created", id));
   if (Error error = mirelorestapi::keeneticAwgconf(run.session, ctx).ConfigureOrUpdateInterface(file, id)) {
     return Error::Wrap("configuring the connection", error);
   }
   const mirelorestapi::keeneticInterface interfaces(run.session, ctx);
-  if (Error error = interfaces.SetGlobalIpInInterface(id, true)) return Error::Wrap("setting its global IP", error);
+  if (Error error = interfaces.SetGlobalIpInInterface(id, true))
+    return Error::Wrap("setting its global IP", error);
   if (Error error = interfaces.UpInterface(id)) return Error::Wrap("bringing the connection up", error);
   return {};
 }
@@ -39,7 +41,8 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
   return [options](const RouterRun& run) {
     const Result<std::string> file = platform::AbsolutePath(options.file);
     if (file.error) return FailedReport(file.error);
-    if (Error error = mirelorestapi::checks(run.session, run.ctx).CheckAWGInterfaceExistsFromConfFile(file.value)) {
+    if (Error error =
+            mirelorestapi::checks(run.session, run.ctx).CheckAWGInterfaceExistsFromConfFile(file.value)) {
       return FailedReport(Error::Wrap("the configuration file cannot be used", error));
     }
     const auto created = mirelorestapi::keeneticAwgconf(run.session, run.ctx).AddInterface(file.value, "");
@@ -64,12 +67,17 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
 void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen) {
   CLI::App* awg = parent.add_subcommand("awg", "AWG (AmneziaWG) connections");
   awg->require_subcommand(1);
-  CLI::App* create = awg->add_subcommand("create", "Create a connection from an AWG configuration file and bring it up");
+  CLI::App* create =
+      awg->add_subcommand("create", "Create a connection from an AWG configuration file and bring it up");
   auto createOptions = std::make_shared<AwgCreateOptions>();
-  create->add_option("FILE", createOptions->file, "The AWG configuration file (.conf)")->required()->check(CLI::ExistingFile);
+  create->add_option("FILE", createOptions->file, "The AWG configuration file (.conf)")
+      ->required()
+      ->check(CLI::ExistingFile);
   create->add_flag("--no-wait", createOptions->noWait, "Do not wait for the connection to reach its server");
   create->callback([&options, &chosen, createOptions] {
-    chosen = [&options, createOptions] { return RunRouterCommand("awg create", options, CreateConnection(*createOptions)); };
+    chosen = [&options, createOptions] {
+      return RunRouterCommand("awg create", options, CreateConnection(*createOptions));
+    };
   });
 }
 

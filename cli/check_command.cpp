@@ -18,8 +18,11 @@ CommandReport ShowRouter(const RouterRun& run) {
 }  // namespace
 
 void AddCheckCommand(CLI::App& parent, const RunOptions& options, Action& chosen) {
-  CLI::App* check = parent.add_subcommand("check", "Sign in, check that the router is in router mode, show its version");
-  check->callback([&options, &chosen] { chosen = [&options] { return RunRouterCommand("check", options, ShowRouter); }; });
+  CLI::App* check =
+      parent.add_subcommand("check", "Sign in, check that the router is in router mode, show its version");
+  check->callback([&options, &chosen] {
+    chosen = [&options] { return RunRouterCommand("check", options, ShowRouter); };
+  });
 }
 
 }  // namespace mirelo::cli

@@ -12,9 +12,10 @@ void AddSharedOptions(CLI::App& app, RunOptions& options) {
   app.add_option("--router", options.credentials.router, "The router's address, such as http://192.168.1.1")
       ->envname("MIRELO_ROUTER");
   app.add_option("--login", options.credentials.login, "The login on the router")->envname("MIRELO_LOGIN");
-  app.add_option("--password-file", options.credentials.passwordFile,
-                 "A file readable by its owner only whose first line is the password (else MIRELO_PASSWORD, or a "
-                 "prompt on a terminal)");
+  app.add_option(
+      "--password-file", options.credentials.passwordFile,
+      "A file readable by its owner only whose first line is the password (else MIRELO_PASSWORD, or a "
+      "prompt on a terminal)");
   // Taken only to be refused without repeating it, as a parser error message would.
   app.add_option("--password", options.passwordOnCommandLine)->group("");
   app.add_flag("--json", options.json, "Print the result as one JSON document on standard output");
@@ -26,9 +27,10 @@ void AddSharedOptions(CLI::App& app, RunOptions& options) {
 }  // namespace
 
 ExitStatus RunCommandLine(int argc, char** argv) {
-  CLI::App app("Keeps a Keenetic router's static routes and AWG connections in order from the command line.\n"
-               "Progress goes to standard error, results to standard output.",
-               "mirelo");
+  CLI::App app(
+      "Keeps a Keenetic router's static routes and AWG connections in order from the command line.\n"
+      "Progress goes to standard error, results to standard output.",
+      "mirelo");
   app.set_version_flag("--version", "mirelo " + std::string(mireloui::kVersion));
   app.require_subcommand(1);
   // Shared options may come before or after the subcommand.
@@ -47,9 +49,10 @@ ExitStatus RunCommandLine(int argc, char** argv) {
     return app.exit(error) == 0 ? ExitStatus::Done : ExitStatus::WrongUsage;
   }
   if (!options.passwordOnCommandLine.empty()) {
-    return ReportFailure("mirelo", options, ExitStatus::WrongUsage,
-                         Error::New("a password on the command line is visible to every user of the machine: use "
-                                    "MIRELO_PASSWORD, --password-file or the prompt"));
+    return ReportFailure(
+        "mirelo", options, ExitStatus::WrongUsage,
+        Error::New("a password on the command line is visible to every user of the machine: use "
+                   "MIRELO_PASSWORD, --password-file or the prompt"));
   }
   return chosen();
 }

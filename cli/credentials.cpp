@@ -20,7 +20,9 @@ Result<std::string> ResolvePassword(const CredentialOptions& options) {
     return {password, {}};
   }
   if (!StdinIsTerminal()) {
-    return {{}, Error::New("no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked")};
+    return {{},
+            Error::New(
+                "no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked")};
   }
   return ReadHiddenLine("Password for " + options.login + " at " + options.router + ": ");
 }
@@ -33,8 +35,10 @@ Result<std::string> ReadPasswordFile(const std::string& path) {
     return {{}, Error::Format("password file {}: {}", path, std::strerror(errno))};
   }
   if ((status.st_mode & kGroupAndOthers) != 0) {
-    return {{}, Error::Format("password file {} is open to other users (mode {:o}); allow its owner only: chmod 600 {}",
-                              path, status.st_mode & 0777U, path)};
+    return {{},
+            Error::Format(
+                "password file {} is open to other users (mode {:o}); allow its owner only: chmod 600 {}",
+                path, status.st_mode & 0777U, path)};
   }
   Result<std::string> content = platform::ReadWholeFile(path);
   if (content.error) return content;

@@ -16,8 +16,10 @@ using mireloui::WgInterface;
 // Every interface of the router with its own type, sorted by id.
 std::vector<WgInterface> AllInterfaces(const mirelorestapimodels::RciShowInterfaces& interfaces) {
   std::vector<WgInterface> all;
-  for (const auto& [name, interface] : interfaces) all.push_back({interface.Id, interface.Description, interface.Type});
-  std::stable_sort(all.begin(), all.end(), [](const WgInterface& left, const WgInterface& right) { return left.Id < right.Id; });
+  for (const auto& [name, interface] : interfaces)
+    all.push_back({interface.Id, interface.Description, interface.Type});
+  std::stable_sort(all.begin(), all.end(),
+                   [](const WgInterface& left, const WgInterface& right) { return left.Id < right.Id; });
   return all;
 }
 
@@ -36,16 +38,19 @@ CommandReport InterfacesReport(const std::vector<WgInterface>& interfaces) {
 
 RouterCommand ListInterfaces(bool all) {
   return [all](const RouterRun& run) {
-    const auto interfaces = mirelorestapi::keeneticInterface(run.session, run.ctx).GetInterfacesViaRciShowInterfaces(false, {});
+    const auto interfaces =
+        mirelorestapi::keeneticInterface(run.session, run.ctx).GetInterfacesViaRciShowInterfaces(false, {});
     if (interfaces.error) return FailedReport(interfaces.error);
-    return InterfacesReport(all ? AllInterfaces(interfaces.value) : mireloui::SelectWgInterfaces(interfaces.value));
+    return InterfacesReport(all ? AllInterfaces(interfaces.value)
+                                : mireloui::SelectWgInterfaces(interfaces.value));
   };
 }
 
 }  // namespace
 
 void AddInterfacesCommand(CLI::App& parent, const RunOptions& options, Action& chosen) {
-  CLI::App* interfaces = parent.add_subcommand("interfaces", "List the WireGuard interfaces and the main interface");
+  CLI::App* interfaces =
+      parent.add_subcommand("interfaces", "List the WireGuard interfaces and the main interface");
   auto all = std::make_shared<bool>(false);
   interfaces->add_flag("--all", *all, "List every interface of the router");
   interfaces->callback([&options, &chosen, all] {

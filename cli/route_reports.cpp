@@ -11,10 +11,13 @@ namespace {
 using mirelorestapi::SourcePreview;
 
 nlohmann::ordered_json SourceJson(const SourcePreview& source) {
-  nlohmann::ordered_json json{{"source", source.source},           {"lines", source.lines},
-                              {"routeLines", source.routeLines},   {"invalidLines", source.invalidLines},
+  nlohmann::ordered_json json{{"source", source.source},
+                              {"lines", source.lines},
+                              {"routeLines", source.routeLines},
+                              {"invalidLines", source.invalidLines},
                               {"shownInvalidLines", source.shownInvalidLines},
-                              {"covered", source.covered},         {"fresh", source.fresh}};
+                              {"covered", source.covered},
+                              {"fresh", source.fresh}};
   if (source.error) json["error"] = source.error.Text();
   return json;
 }
@@ -28,9 +31,11 @@ std::string SourcesTable(const std::vector<SourcePreview>& sources) {
       continue;
     }
     rows.push_back({source.source, std::to_string(source.lines), std::to_string(source.routeLines),
-                    std::to_string(source.invalidLines), std::to_string(source.covered), std::to_string(source.fresh), ""});
+                    std::to_string(source.invalidLines), std::to_string(source.covered),
+                    std::to_string(source.fresh), ""});
   }
-  return FormatTable({"SOURCE", "LINES", "ROUTES", "INVALID", "COVERED", "NEW", "ERROR"}, rows, StdoutIsTerminal());
+  return FormatTable({"SOURCE", "LINES", "ROUTES", "INVALID", "COVERED", "NEW", "ERROR"}, rows,
+                     StdoutIsTerminal());
 }
 
 nlohmann::ordered_json SourcesJson(const std::vector<SourcePreview>& sources) {
@@ -53,9 +58,10 @@ CommandReport PreviewReport(const std::string& interfaceId, const Preview& previ
   report.json["sources"] = SourcesJson(preview.sources);
   addCounts(report.json);
   report.json["batches"] = preview.batches;
-  report.json["estimateMs"] = preview.estimate ? nlohmann::ordered_json(preview.estimate->count()) : nlohmann::ordered_json(nullptr);
-  report.text = SourcesTable(preview.sources) +
-                fmt::format("{}: {} in {} batches{}\n", interfaceId, summary, preview.batches, EstimateText(preview.estimate));
+  report.json["estimateMs"] =
+      preview.estimate ? nlohmann::ordered_json(preview.estimate->count()) : nlohmann::ordered_json(nullptr);
+  report.text = SourcesTable(preview.sources) + fmt::format("{}: {} in {} batches{}\n", interfaceId, summary,
+                                                            preview.batches, EstimateText(preview.estimate));
   return report;
 }
 
@@ -68,7 +74,8 @@ CommandReport AddPreviewReport(const std::string& interfaceId, const mireloresta
         json["newBeforeAggregation"] = preview.newBeforeAggregation;
         json["newRoutes"] = preview.newRoutes;
       },
-      fmt::format("{} new routes (of {} before aggregation)", preview.newRoutes, preview.newBeforeAggregation));
+      fmt::format("{} new routes (of {} before aggregation)", preview.newRoutes,
+                  preview.newBeforeAggregation));
 }
 
 CommandReport SyncPreviewReport(const std::string& interfaceId, const mirelorestapi::SyncPreview& preview) {
@@ -81,7 +88,8 @@ CommandReport SyncPreviewReport(const std::string& interfaceId, const mirelorest
         json["toDelete"] = preview.toDelete;
         json["unchanged"] = preview.unchanged;
       },
-      fmt::format("{} to add, {} to delete, {} unchanged", preview.toAdd, preview.toDelete, preview.unchanged));
+      fmt::format("{} to add, {} to delete, {} unchanged", preview.toAdd, preview.toDelete,
+                  preview.unchanged));
 }
 
 CommandReport JobReportOf(const std::string& interfaceId, const mirelorestapi::JobReport& job,
@@ -98,10 +106,13 @@ CommandReport JobReportOf(const std::string& interfaceId, const mirelorestapi::J
   if (job.notAdded + job.notDeleted > 0) {
     report.text += fmt::format("; {} not added, {} not deleted", job.notAdded, job.notDeleted);
   }
-  report.text += job.stopped ? fmt::format("; stopped early, configuration {}\n", job.saved ? "saved" : "not saved") : "\n";
+  report.text += job.stopped
+                     ? fmt::format("; stopped early, configuration {}\n", job.saved ? "saved" : "not saved")
+                     : "\n";
   report.error = job.error;
   // A stop asked for by Ctrl-C is no failure of the job's, but the run did not finish.
-  if (job.stopped && !report.error) report.error = ctx.Stop().Check(job.saved ? "what was applied is saved" : "nothing was applied");
+  if (job.stopped && !report.error)
+    report.error = ctx.Stop().Check(job.saved ? "what was applied is saved" : "nothing was applied");
   return report;
 }
 

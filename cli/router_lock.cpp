@@ -55,8 +55,10 @@ Result<RouterLock> RouterLock::Acquire(const config::RouterSettings& settings, s
   while (::flock(lock.descriptor_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) return {{}, SystemError("lock", path)};
     if (std::chrono::steady_clock::now() >= giveUp) {
-      return {{}, Error::Format("another mirelo run is using {} (lock file {}); gave up after waiting {} s",
-                                settings.URL, path, std::chrono::duration_cast<std::chrono::seconds>(wait).count())};
+      return {
+          {},
+          Error::Format("another mirelo run is using {} (lock file {}); gave up after waiting {} s",
+                        settings.URL, path, std::chrono::duration_cast<std::chrono::seconds>(wait).count())};
     }
     if (!stop.SleepFor(kRetryInterval)) return {{}, stop.Check("waiting for another run to finish")};
   }

@@ -20,7 +20,8 @@ class RouterLock {
   RouterLock& operator=(RouterLock&& other) noexcept;
 
   // Waits at most `wait` for another run to finish; gives up early when the stop says so.
-  [[nodiscard]] static Result<RouterLock> Acquire(const config::RouterSettings& settings, std::chrono::milliseconds wait,
+  [[nodiscard]] static Result<RouterLock> Acquire(const config::RouterSettings& settings,
+                                                  std::chrono::milliseconds wait,
                                                   const operation::StopCondition& stop);
 
  private:

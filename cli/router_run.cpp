@@ -28,7 +28,8 @@ void PrintJson(const std::string& name, ExitStatus status, const CommandReport& 
   WriteTo(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
-ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus status, const CommandReport& report) {
+ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus status,
+                 const CommandReport& report) {
   if (options.json) {
     PrintJson(name, status, report);
     return status;
@@ -46,8 +47,8 @@ ExitStatus FailureStatus(const operation::StopCondition& stop, const SignInWatch
 }
 
 // Locks the router, signs in and runs the command.
-CommandReport RunLocked(const RouterCommand& command, const RunOptions& options, const config::RouterSettings& settings,
-                        const operation::OperationContext& ctx) {
+CommandReport RunLocked(const RouterCommand& command, const RunOptions& options,
+                        const config::RouterSettings& settings, const operation::OperationContext& ctx) {
   Result<RouterLock> lock = RouterLock::Acquire(settings, options.lockWait, ctx.Stop());
   if (lock.error) return FailedReport(lock.error);
   mirelorestapi::RouterSession session(settings);
@@ -57,11 +58,13 @@ CommandReport RunLocked(const RouterCommand& command, const RunOptions& options,
 
 }  // namespace
 
-ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status, const Error& error) {
+ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status,
+                         const Error& error) {
   return Print(name, options, status, FailedReport(error));
 }
 
-ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options, const RouterCommand& command) {
+ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options,
+                            const RouterCommand& command) {
   Result<config::RouterSettings> settings = ResolveRouterSettings(options.credentials);
   if (settings.error) return ReportFailure(name, options, ExitStatus::WrongUsage, settings.error);
   mirelolog::SetConsoleStream(mirelolog::ConsoleStream::StandardError);
@@ -73,7 +76,8 @@ ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options, 
   operation::ProgressFanout progress;
   progress.Attach(&console);
   progress.Attach(&signIn);
-  const CommandReport report = RunLocked(command, options, settings.value, operation::OperationContext(progress, stop));
+  const CommandReport report =
+      RunLocked(command, options, settings.value, operation::OperationContext(progress, stop));
   return Print(name, options, report.error ? FailureStatus(stop, signIn) : ExitStatus::Done, report);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/credentials.h"
@@ -42,7 +41,9 @@ struct RouterRun {
 using RouterCommand = std::function<CommandReport(const RouterRun& run)>;
 
 // A report of nothing but the error.
-inline CommandReport FailedReport(Error error) { return {.error = std::move(error)}; }
+inline CommandReport FailedReport(Error error) {
+  return {.error = std::move(error)};
+}
 
 // Runs a router command the way every subcommand runs: the credentials resolved, the router locked
 // for this run, Ctrl-C watched, progress lines on standard error, the sign-in (router mode and
@@ -52,6 +53,7 @@ ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options, 
 
 // Reports a failure that happened before any router work (wrong usage, declined confirmation) in
 // the form the options ask for, and returns the status.
-ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status, const Error& error);
+ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status,
+                         const Error& error);
 
 }  // namespace mirelo::cli

@@ -48,7 +48,8 @@ RouterCommand AddRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
     if (Error error = CheckInterface(run, options.interfaceId)) return FailedReport(error);
     const RouteJob job(run.session, run.ctx);
-    return JobReportOf(options.interfaceId, job.Add(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
+    return JobReportOf(options.interfaceId,
+                       job.Add(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
   };
 }
 
@@ -70,7 +71,8 @@ RouterCommand SyncRoutes(const RoutesOptions& options) {
     if (!options.yes) {
       if (Error error = ConfirmDeletions(job, options)) return FailedReport(error);
     }
-    return JobReportOf(options.interfaceId, job.Sync(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
+    return JobReportOf(options.interfaceId,
+                       job.Sync(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
   };
 }
 
@@ -95,16 +97,20 @@ Action ConfirmedAction(const std::string& name, const RunOptions& options, const
                        const RouterCommand& command) {
   if (!routes.yes && !StdinIsTerminal()) {
     return [name, &options] {
-      return ReportFailure(name, options, ExitStatus::WrongUsage,
-                           Error::New("refusing to delete routes without --yes: standard input is not a terminal to ask on"));
+      return ReportFailure(
+          name, options, ExitStatus::WrongUsage,
+          Error::New("refusing to delete routes without --yes: standard input is not a terminal to ask on"));
     };
   }
   return [name, &options, command] { return RunRouterCommand(name, options, command); };
 }
 
-CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::string& description, RoutesOptions& options) {
+CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::string& description,
+                        RoutesOptions& options) {
   CLI::App* command = routes.add_subcommand(name, description);
-  command->add_option("--interface", options.interfaceId, "The interface the routes go through, such as Wireguard0")
+  command
+      ->add_option("--interface", options.interfaceId,
+                   "The interface the routes go through, such as Wireguard0")
       ->required();
   if (name != "delete") {
     command->add_option("SOURCE", options.sources, "A route-list file or an http(s) URL")->required();
@@ -121,27 +127,37 @@ void AddRoutesCommand(CLI::App& parent, const RunOptions& options, Action& chose
   routes->require_subcommand(1);
   auto routesOptions = std::make_shared<RoutesOptions>();
 
-  CLI::App* preview = AddJobCommand(*routes, "preview", "Show what the route lists would add; sends nothing", *routesOptions);
+  CLI::App* preview =
+      AddJobCommand(*routes, "preview", "Show what the route lists would add; sends nothing", *routesOptions);
   preview->add_flag("--sync", routesOptions->sync, "Show what sync would add and delete instead");
   preview->callback([&options, &chosen, routesOptions] {
-    chosen = [&options, routesOptions] { return RunRouterCommand("routes preview", options, PreviewRoutes(*routesOptions)); };
+    chosen = [&options, routesOptions] {
+      return RunRouterCommand("routes preview", options, PreviewRoutes(*routesOptions));
+    };
   });
 
-  CLI::App* add = AddJobCommand(*routes, "add", "Add the routes of the route lists that the interface lacks", *routesOptions);
+  CLI::App* add = AddJobCommand(*routes, "add", "Add the routes of the route lists that the interface lacks",
+                                *routesOptions);
   add->callback([&options, &chosen, routesOptions] {
-    chosen = [&options, routesOptions] { return RunRouterCommand("routes add", options, AddRoutes(*routesOptions)); };
+    chosen = [&options, routesOptions] {
+      return RunRouterCommand("routes add", options, AddRoutes(*routesOptions));
+    };
   });
 
-  CLI::App* sync = AddJobCommand(*routes, "sync",
-                                 "Make the interface's user routes exactly the lists' routes: add the missing, delete the rest",
-                                 *routesOptions);
-  sync->add_flag("--yes", routesOptions->yes, "Delete without asking (required when standard input is not a terminal)");
+  CLI::App* sync = AddJobCommand(
+      *routes, "sync",
+      "Make the interface's user routes exactly the lists' routes: add the missing, delete the rest",
+      *routesOptions);
+  sync->add_flag("--yes", routesOptions->yes,
+                 "Delete without asking (required when standard input is not a terminal)");
   sync->callback([&options, &chosen, routesOptions] {
     chosen = ConfirmedAction("routes sync", options, *routesOptions, SyncRoutes(*routesOptions));
   });
 
-  CLI::App* remove = AddJobCommand(*routes, "delete", "Delete every user static route of the interface", *routesOptions);
-  remove->add_flag("--yes", routesOptions->yes, "Delete without asking (required when standard input is not a terminal)");
+  CLI::App* remove =
+      AddJobCommand(*routes, "delete", "Delete every user static route of the interface", *routesOptions);
+  remove->add_flag("--yes", routesOptions->yes,
+                   "Delete without asking (required when standard input is not a terminal)");
   remove->callback([&options, &chosen, routesOptions] {
     chosen = ConfirmedAction("routes delete", options, *routesOptions, DeleteRoutes(*routesOptions));
   });

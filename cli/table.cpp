@@ -9,8 +9,9 @@ constexpr std::size_t kColumnGap = 2;
 
 // Characters of a UTF-8 text: every byte that is not a continuation byte starts one.
 std::size_t CharacterCount(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+  }));
 }
 
 std::string JoinWithTabs(const TableRow& row) {

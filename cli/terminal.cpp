@@ -53,8 +53,12 @@ void DropLastCharacter(std::string& line) {
 
 }  // namespace
 
-bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool StdinIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+bool StdoutIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
 Result<std::string> ReadHiddenLine(std::string_view prompt) {
   WriteError(prompt);

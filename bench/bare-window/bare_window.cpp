@@ -37,7 +37,8 @@ constexpr const char* kTransportScript = R"js(
 
 void ServePage(WebKitURISchemeRequest* request, gpointer page) {
   const std::string_view body = static_cast<const char*>(page);
-  GInputStream* stream = g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), "text/html");
   g_object_unref(stream);
 }
@@ -64,16 +65,18 @@ void OnAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 
 WebKitWebView* NewView(WebKitWebContext* context, bool automated) {
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
-  g_signal_connect(contentManager, "script-message-with-reply-received::mireloui", G_CALLBACK(AnswerCall), nullptr);
+  g_signal_connect(contentManager, "script-message-with-reply-received::mireloui", G_CALLBACK(AnswerCall),
+                   nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(contentManager, "mireloui", nullptr);
-  WebKitUserScript* script = webkit_user_script_new(kTransportScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kTransportScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(contentManager, script);
   webkit_user_script_unref(script);
   WebKitSettings* settings = webkit_settings_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            contentManager, "settings", settings, "is-controlled-by-automation",
-                                            automated ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", contentManager,
+                   "settings", settings, "is-controlled-by-automation", automated ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(contentManager);
   return view;
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "bare", ServePage,
                                          const_cast<char*>(animated ? kAnimatedPage : kStaticPage), nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                        "bare");
   WebKitWebView* view = NewView(context, automated);
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);

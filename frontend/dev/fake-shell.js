@@ -27,7 +27,7 @@
     'App.TestRouterConnection': ([config]) => {
       if (config.password === 'extender') throw new Error('ошибка авторизации: router is not in router mode');
       if (config.password !== 'secret') {
-        throw new Error('ошибка авторизации: can\'t authorize in keenetic. Verify your login and password');
+        throw new Error("ошибка авторизации: can't authorize in keenetic. Verify your login and password");
       }
       return null;
     },

@@ -91,7 +91,10 @@ describe('AWG connection journey', () => {
 
     await seeHeading(page, '❌ Ошибка');
     const message = await textOf(page.locator('.error-box'));
-    assertIncludes(message, 'ошибка чтения conf файла: wireguard connection from the config file already exists with the following id: Wireguard');
+    assertIncludes(
+      message,
+      'ошибка чтения conf файла: wireguard connection from the config file already exists with the following id: Wireguard',
+    );
     assert.ok(!message.includes('\u001b'), 'no colour sequences on screen');
     await screenshot(page, 'awg-06-duplicate-error');
 

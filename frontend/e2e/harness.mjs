@@ -15,9 +15,7 @@ import { chromium } from 'playwright-core';
 const frontendDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const repoRoot = resolve(frontendDir, '..');
 export const distDir = join(frontendDir, 'dist');
-const binDir = process.env.MIRELOUI_BIN_DIR
-  ? resolve(process.env.MIRELOUI_BIN_DIR)
-  : join(repoRoot, 'build', 'default', 'bin');
+const binDir = process.env.MIRELOUI_BIN_DIR ? resolve(process.env.MIRELOUI_BIN_DIR) : join(repoRoot, 'build', 'default', 'bin');
 const screenshotDir = join(repoRoot, 'build', 'test-artifacts', 'screenshots');
 
 // Bounds for a helper process to announce itself; a missing banner fails the run instead of hanging it.

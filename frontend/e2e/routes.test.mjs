@@ -21,7 +21,11 @@ const URL_LIST = 'route ADD 192.0.2.0 MASK 255.255.255.0 0.0.0.0\n';
 const ADDED = ['172.16.5.0/255.255.255.0', '203.0.113.0/255.255.255.0', '198.18.0.0/255.254.0.0', '192.0.2.0/255.255.255.0'];
 
 const routeKey = (route) => `${route.network ?? route.host}/${route.mask ?? '255.255.255.255'}`;
-const routesOf = (routes, iface) => routes.filter((route) => route.interface === iface).map(routeKey).sort();
+const routesOf = (routes, iface) =>
+  routes
+    .filter((route) => route.interface === iface)
+    .map(routeKey)
+    .sort();
 
 describe('route journeys', () => {
   let journey;
@@ -38,12 +42,14 @@ describe('route journeys', () => {
     lists = await startFileServer({ '/lists/example.bat': URL_LIST });
     const dir = scratchDir('routes');
     files = Object.fromEntries(
-      Object.entries({ 'first.bat': FILE_A, 'second.bat': FILE_B, 'broken.bat': 'route ADD 100.64.1.0 MASK 255.255.255.0 0.0.0.0\necho off\n' }).map(
-        ([name, text]) => {
-          writeFileSync(join(dir, name), text);
-          return [name, join(dir, name)];
-        },
-      ),
+      Object.entries({
+        'first.bat': FILE_A,
+        'second.bat': FILE_B,
+        'broken.bat': 'route ADD 100.64.1.0 MASK 255.255.255.0 0.0.0.0\necho off\n',
+      }).map(([name, text]) => {
+        writeFileSync(join(dir, name), text);
+        return [name, join(dir, name)];
+      }),
     );
   });
 
@@ -55,7 +61,10 @@ describe('route journeys', () => {
   async function addFile(path) {
     devserver.answerDialog(path);
     await press(page, 'Добавить файл');
-    await page.getByRole('listitem').filter({ hasText: path.split('/').pop() }).waitFor();
+    await page
+      .getByRole('listitem')
+      .filter({ hasText: path.split('/').pop() })
+      .waitFor();
   }
 
   test('adds exactly the uncovered routes from two files and a URL, and saves', async () => {
@@ -71,7 +80,10 @@ describe('route journeys', () => {
     await addFile(files['second.bat']);
     await page.getByPlaceholder('Введите URL...').fill(`  ${lists.url}/lists/example.bat `);
     await page.getByPlaceholder('Введите URL...').press('Enter');
-    await page.getByRole('listitem').filter({ hasText: `${lists.url}/lists/example.bat` }).waitFor();
+    await page
+      .getByRole('listitem')
+      .filter({ hasText: `${lists.url}/lists/example.bat` })
+      .waitFor();
     assert.equal(await textOf(page.getByLabel('Файлов: 2')), '2');
     await screenshot(page, 'routes-02-add-form');
 
@@ -115,10 +127,7 @@ describe('route journeys', () => {
     await press(page, 'Удалить');
 
     await seeHeading(page, '✅ Успех!');
-    assert.equal(
-      await textOf(page.locator('.message')),
-      `Маршруты успешно удалены для интерфейса "${IFACE}" (удалено: ${before.length})`,
-    );
+    assert.equal(await textOf(page.locator('.message')), `Маршруты успешно удалены для интерфейса "${IFACE}" (удалено: ${before.length})`);
     const state = await sim.state();
     assert.deepEqual(routesOf(state.routes, IFACE), []);
     assert.deepEqual(routesOf(state.routes, 'Bridge0'), [routeKey(SEEDED[1])]);

@@ -10,23 +10,30 @@ import { button, press, seeHeading } from './steps.mjs';
 
 const FAKE_SHELL = join(repoRoot, 'frontend', 'dev', 'fake-shell.js');
 const LONG_PATH = 'C:\\Users\\user\\Documents\\VPN\\providers\\very-long-folder-name-for-a-long-path\\amnesia-office-connection.conf';
-const MANY_INTERFACES = Array.from({ length: 12 }, (_, n) => ({ Id: `Wireguard${n}`, Description: `Туннель номер ${n}`, Type: 'Wireguard' }));
+const MANY_INTERFACES = Array.from({ length: 12 }, (_, n) => ({
+  Id: `Wireguard${n}`,
+  Description: `Туннель номер ${n}`,
+  Type: 'Wireguard',
+}));
 const RED = 'rgb(220, 53, 69)';
 
 /** Waits until the transitions inside an element have run their course (none run under reduced motion). */
 const settle = (locator) =>
   locator.evaluate((element) =>
     Promise.all(
-      element.getAnimations({ subtree: true }).filter((motion) => motion instanceof CSSTransition).map((motion) => motion.finished),
+      element
+        .getAnimations({ subtree: true })
+        .filter((motion) => motion instanceof CSSTransition)
+        .map((motion) => motion.finished),
     ),
   );
 
 const style = async (locator, property, pseudo) => {
   await settle(locator);
-  return locator.evaluate((element, [name, pseudoElement]) => getComputedStyle(element, pseudoElement).getPropertyValue(name), [
-    property,
-    pseudo,
-  ]);
+  return locator.evaluate(
+    (element, [name, pseudoElement]) => getComputedStyle(element, pseudoElement).getPropertyValue(name),
+    [property, pseudo],
+  );
 };
 const box = (locator) => locator.boundingBox();
 
@@ -186,7 +193,7 @@ for (const width of [800, 500]) {
       await page.emulateMedia({ reducedMotion: 'reduce' });
     });
 
-    test('route buttons with an endless motion of their own keep it over their group\'s rise-in', async () => {
+    test("route buttons with an endless motion of their own keep it over their group's rise-in", async () => {
       // Read with motion allowed; pressing waits for a still button, so it happens under reduced motion.
       const motionOf = async (locator) => {
         await page.emulateMedia({ reducedMotion: 'no-preference' });

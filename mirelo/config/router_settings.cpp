@@ -4,6 +4,8 @@
 
 namespace mirelo::config {
 
-std::string RouterSettings::Identity() const { return crypto::Md5Hex(URL + "-" + Login + "-" + Password); }
+std::string RouterSettings::Identity() const {
+  return crypto::Md5Hex(URL + "-" + Login + "-" + Password);
+}
 
 }  // namespace mirelo::config

@@ -29,15 +29,19 @@ std::string DigestHex(const EVP_MD* algorithm, std::string_view data) {
 
 }  // namespace
 
-std::string Md5Hex(std::string_view data) { return DigestHex(EVP_md5(), data); }
+std::string Md5Hex(std::string_view data) {
+  return DigestHex(EVP_md5(), data);
+}
 
-std::string Sha256Hex(std::string_view data) { return DigestHex(EVP_sha256(), data); }
+std::string Sha256Hex(std::string_view data) {
+  return DigestHex(EVP_sha256(), data);
+}
 
 std::string Base64(std::string_view data) {
   std::string encoded(4 * ((data.size() + 2) / 3), '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                                      reinterpret_cast<const unsigned char*>(data.data()),
-                                      static_cast<int>(data.size()));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   encoded.resize(static_cast<std::size_t>(written));
   return encoded;
 }

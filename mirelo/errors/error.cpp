@@ -40,15 +40,22 @@ Error Error::New(std::string text) {
 Error Error::Wrap(std::string_view prefix, const Error& cause) {
   Error error;
   auto text = fmt::format("{}: {}", prefix, cause.Text());
-  error.state_ = std::make_shared<const State>(State{std::move(text), std::make_shared<const Error>(cause), {}});
+  error.state_ =
+      std::make_shared<const State>(State{std::move(text), std::make_shared<const Error>(cause), {}});
   return error;
 }
 
-const std::string& Error::Text() const { return state_ ? state_->text : EmptyText(); }
+const std::string& Error::Text() const {
+  return state_ ? state_->text : EmptyText();
+}
 
-const Error* Error::Cause() const { return state_ ? state_->cause.get() : nullptr; }
+const Error* Error::Cause() const {
+  return state_ ? state_->cause.get() : nullptr;
+}
 
-const std::vector<Error>& Error::Members() const { return state_ ? state_->members : NoMembers(); }
+const std::vector<Error>& Error::Members() const {
+  return state_ ? state_->members : NoMembers();
+}
 
 Error Append(const Error& accumulated, const Error& next) {
   const Error pair[] = {accumulated, next};
@@ -69,7 +76,8 @@ Error Combine(std::span<const Error> errors) {
   if (members.size() == 1) return members.front();
   Error combined;
   auto text = JoinTexts(members);
-  combined.state_ = std::make_shared<const Error::State>(Error::State{std::move(text), nullptr, std::move(members)});
+  combined.state_ =
+      std::make_shared<const Error::State>(Error::State{std::move(text), nullptr, std::move(members)});
   return combined;
 }
 

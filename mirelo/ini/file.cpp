@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "mirelo/text/utf8.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/text/utf8.h"
 
 namespace mirelo::ini {
 namespace {
@@ -41,7 +41,8 @@ class LineCursor {
 Error CheckUtf8(std::string_view text) {
   const std::size_t invalid = text::FirstInvalidByte(text);
   if (invalid == text.size()) return {};
-  const auto lineNumber = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(invalid), '\n') + 1;
+  const auto lineNumber =
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(invalid), '\n') + 1;
   return Error::Format("invalid UTF-8 text in line {}", lineNumber);
 }
 
@@ -63,7 +64,8 @@ struct KeyName {
 
 Result<KeyName> ReadKeyName(std::string_view line) {
   const std::size_t delimiter = line.find_first_of("=:");
-  if (delimiter == std::string_view::npos) return {{}, Error::Format("key-value delimiter not found: {}", line)};
+  if (delimiter == std::string_view::npos)
+    return {{}, Error::Format("key-value delimiter not found: {}", line)};
   if (delimiter == 0) return {{}, Error::Format("empty key name: {}", line)};
   return {{std::string(text::TrimWhiteSpace(line.substr(0, delimiter))), delimiter + 1}, {}};
 }

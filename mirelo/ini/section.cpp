@@ -2,7 +2,9 @@
 
 namespace mirelo::ini {
 
-void Section::Set(std::string key, std::string value) { values_.insert_or_assign(std::move(key), std::move(value)); }
+void Section::Set(std::string key, std::string value) {
+  values_.insert_or_assign(std::move(key), std::move(value));
+}
 
 Result<std::string> Section::Key(std::string_view key) const {
   const auto found = values_.find(key);

@@ -13,7 +13,9 @@ bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal) {
   return !noColorSet && !dumbTerminal && outputIsTerminal;
 }
 
-bool ColorEnabled() { return ColorRule(std::getenv("NO_COLOR"), std::getenv("TERM"), ConsoleIsTerminal()); }
+bool ColorEnabled() {
+  return ColorRule(std::getenv("NO_COLOR"), std::getenv("TERM"), ConsoleIsTerminal());
+}
 
 std::string Colorize(std::string_view text, int code) {
   if (!ColorEnabled()) return std::string(text);

@@ -13,9 +13,17 @@ bool ColorEnabled();
 
 // The text wrapped in the colour's escape sequences, or bare when colouring is off.
 std::string Colorize(std::string_view text, int code);
-inline std::string Cyan(std::string_view text) { return Colorize(text, 36); }
-inline std::string Blue(std::string_view text) { return Colorize(text, 34); }
-inline std::string Green(std::string_view text) { return Colorize(text, 32); }
-inline std::string White(std::string_view text) { return Colorize(text, 37); }
+inline std::string Cyan(std::string_view text) {
+  return Colorize(text, 36);
+}
+inline std::string Blue(std::string_view text) {
+  return Colorize(text, 34);
+}
+inline std::string Green(std::string_view text) {
+  return Colorize(text, 32);
+}
+inline std::string White(std::string_view text) {
+  return Colorize(text, 37);
+}
 
 }  // namespace mirelo::mirelolog

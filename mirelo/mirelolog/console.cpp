@@ -11,11 +11,15 @@ namespace {
 
 std::atomic<ConsoleStream> consoleStream{ConsoleStream::StandardOutput};
 
-std::FILE* ConsoleFile() { return consoleStream == ConsoleStream::StandardError ? stderr : stdout; }
+std::FILE* ConsoleFile() {
+  return consoleStream == ConsoleStream::StandardError ? stderr : stdout;
+}
 
 }  // namespace
 
-void SetConsoleStream(ConsoleStream stream) { consoleStream = stream; }
+void SetConsoleStream(ConsoleStream stream) {
+  consoleStream = stream;
+}
 
 void WriteConsole(std::string_view text) {
   static std::mutex mutex;
@@ -25,6 +29,8 @@ void WriteConsole(std::string_view text) {
   std::fflush(file);
 }
 
-bool ConsoleIsTerminal() { return isatty(fileno(ConsoleFile())) == 1; }
+bool ConsoleIsTerminal() {
+  return isatty(fileno(ConsoleFile())) == 1;
+}
 
 }  // namespace mirelo::mirelolog

@@ -4,8 +4,12 @@
 
 namespace mirelo::mirelolog {
 
-void Info(std::string_view message) { WriteConsole(fmt::format("{}\n", message)); }
+void Info(std::string_view message) {
+  WriteConsole(fmt::format("{}\n", message));
+}
 
-void InfoSubStep(std::string_view message) { WriteConsole(fmt::format("      \u25aa {}\n", message)); }
+void InfoSubStep(std::string_view message) {
+  WriteConsole(fmt::format("      \u25aa {}\n", message));
+}
 
 }  // namespace mirelo::mirelolog

@@ -29,7 +29,9 @@ std::string WaitText(std::chrono::milliseconds wait) {
   return fmt::format("{}", wait);
 }
 
-std::string StartLine(const std::string& title) { return fmt::format("\u231b   {} ...", title); }
+std::string StartLine(const std::string& title) {
+  return fmt::format("\u231b   {} ...", title);
+}
 
 std::string FinalLine(const std::string& title, std::chrono::milliseconds elapsed, const Error& error) {
   const std::string duration = getPrettyFormatedDuration(elapsed);
@@ -48,7 +50,8 @@ std::string NoteLine(const Note& note) {
     case NoteKind::OsVersion:
       return fmt::format("{}: {}", Blue("OS version"), Cyan(note.text));
     case NoteKind::StaticRoutesFound:
-      return fmt::format("Found {} static routes for {} interface", Blue(std::to_string(note.count)), note.interfaceId);
+      return fmt::format("Found {} static routes for {} interface", Blue(std::to_string(note.count)),
+                         note.interfaceId);
     case NoteKind::NothingToAddFromFile:
       return fmt::format("No need to add new static routes from {} file", Cyan(note.source));
     case NoteKind::NothingToAddFromUrl:
@@ -74,8 +77,8 @@ std::string ConsoleTitle(const Step& step) {
     case StepKind::FetchRouteList:
       return fmt::format("Fetching {} url", Cyan(step.source));
     case StepKind::AddRoutesFromFile:
-      return fmt::format("Adding new {} static routes from {} file to {} interface", Cyan(std::to_string(step.count)),
-                         Cyan(step.source), Blue(step.interfaceId));
+      return fmt::format("Adding new {} static routes from {} file to {} interface",
+                         Cyan(std::to_string(step.count)), Cyan(step.source), Blue(step.interfaceId));
     case StepKind::AddRoutesFromUrl:
       return fmt::format("Adding new {} static routes to {} interface", Cyan(std::to_string(step.count)),
                          Blue(step.interfaceId));
@@ -100,8 +103,8 @@ std::string ConsoleTitle(const Step& step) {
     case StepKind::ImportInterface:
       return "Adding interface from the config file";
     case StepKind::WaitUntilUp:
-      return fmt::format("Waiting {} until {} interface is up, connected to peers and working", WaitText(step.wait),
-                         step.interfaceId);
+      return fmt::format("Waiting {} until {} interface is up, connected to peers and working",
+                         WaitText(step.wait), step.interfaceId);
   }
   return {};
 }

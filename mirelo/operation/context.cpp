@@ -6,7 +6,8 @@ Error OperationContext::RunStep(const Step& step, const std::function<Error()>& 
   const auto start = std::chrono::steady_clock::now();
   progress_->StepStarted(step);
   Error error = work();
-  const auto elapsed = std::chrono::round<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto elapsed =
+      std::chrono::round<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   progress_->StepEnded(step, elapsed, error);
   return error;
 }

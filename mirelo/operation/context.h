@@ -12,7 +12,8 @@ namespace mirelo::operation {
 // must end early. The sink outlives the operation.
 class OperationContext {
  public:
-  explicit OperationContext(ProgressSink& progress, StopCondition stop = {}) : progress_(&progress), stop_(std::move(stop)) {}
+  explicit OperationContext(ProgressSink& progress, StopCondition stop = {})
+      : progress_(&progress), stop_(std::move(stop)) {}
 
   ProgressSink& Progress() const { return *progress_; }
   const StopCondition& Stop() const { return stop_; }

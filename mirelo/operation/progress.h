@@ -49,7 +49,7 @@ enum class NoteKind {
   NothingToAddFromUrl,   // source
   InvalidLine,           // text: the line, pattern: what it failed to match
   NothingToDelete,
-  RouterMessage,         // text: a message of the router about a command
+  RouterMessage,  // text: a message of the router about a command
 };
 
 struct Note {

@@ -17,7 +17,8 @@ class StopCondition {
   StopCondition() = default;
   explicit StopCondition(std::stop_token stop) : stop_(std::move(stop)) {}
   explicit StopCondition(Clock::time_point deadline) : deadline_(deadline) {}
-  StopCondition(std::stop_token stop, Clock::time_point deadline) : stop_(std::move(stop)), deadline_(deadline) {}
+  StopCondition(std::stop_token stop, Clock::time_point deadline)
+      : stop_(std::move(stop)), deadline_(deadline) {}
 
   bool StopRequested() const { return stop_.stop_requested(); }
   bool Expired() const { return deadline_ != Clock::time_point::max() && Clock::now() >= deadline_; }

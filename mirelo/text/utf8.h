@@ -31,5 +31,4 @@ std::string_view TrimWhiteSpace(std::string_view text);
 // so that texts taken from arbitrary files can go into JSON replies.
 std::string ReplaceInvalidUtf8(std::string_view text);
 
-
 }  // namespace mirelo::text

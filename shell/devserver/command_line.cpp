@@ -83,7 +83,8 @@ mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>
   }
   // The environment keeps the token out of the process list, which every local user can read.
   if (const char* fromEnvironment = std::getenv(kTokenVariable); !tokenGiven && fromEnvironment != nullptr) {
-    if (mirelo::Error bad = CheckToken(fromEnvironment)) return {{}, mirelo::Error::Wrap(kTokenVariable, bad)};
+    if (mirelo::Error bad = CheckToken(fromEnvironment))
+      return {{}, mirelo::Error::Wrap(kTokenVariable, bad)};
     options.token = fromEnvironment;
     tokenGiven = true;
   }

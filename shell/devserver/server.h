@@ -4,8 +4,8 @@
 #include <string>
 
 #include "mirelo/errors/error.h"
-#include "shell/devserver/listen_address.h"
 #include "shell/devserver/event_stream.h"
+#include "shell/devserver/listen_address.h"
 #include "shell/dispatcher.h"
 
 namespace mireloui::shell::devserver {

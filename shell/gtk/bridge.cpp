@@ -28,7 +28,8 @@ std::optional<BridgeCall> ReadCall(JSCValue* message) {
 
 }  // namespace
 
-Bridge::Bridge(const Dispatcher& dispatcher) : dispatcher_(dispatcher), mainThread_(std::this_thread::get_id()) {}
+Bridge::Bridge(const Dispatcher& dispatcher)
+    : dispatcher_(dispatcher), mainThread_(std::this_thread::get_id()) {}
 
 // The pending replies and WebKit are the main thread's alone; a call from elsewhere is a bug to stop at.
 void Bridge::AssertOnMainThread() const {

@@ -47,7 +47,7 @@ class Bridge {
   void AssertOnMainThread() const;
 
   const Dispatcher& dispatcher_;
-  const std::thread::id mainThread_;  // the thread that made the bridge: GTK's main thread
+  const std::thread::id mainThread_;               // the thread that made the bridge: GTK's main thread
   std::map<std::uint64_t, PendingReply> pending_;  // touched on the main thread only
   std::uint64_t nextCallId_ = 0;
   TaskRunner workers_;

@@ -8,7 +8,8 @@ namespace mireloui::shell::gtk {
 
 namespace {
 
-constexpr GdkWindowState kUnseen = static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
+constexpr GdkWindowState kUnseen =
+    static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
 
 std::string VisibilityScript(bool visible) {
   return fmt::format(

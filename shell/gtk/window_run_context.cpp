@@ -36,7 +36,8 @@ void WindowRunContext::PostEvent(const std::string& eventJson) {
   // The reference keeps the view alive until the script is handed over, even if the window closes.
   g_object_ref(view_);
   RunOnMainThread([view = view_, script = std::move(script)] {
-    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
     g_object_unref(view);
   });
 }

@@ -2,7 +2,9 @@
 
 namespace mireloui::testing {
 
-AppTest::AppTest() { sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0)); }
+AppTest::AppTest() {
+  sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+}
 
 void AppTest::SignIn() {
   RouterFixture::SignIn();
@@ -23,6 +25,5 @@ router_sim::Interface AppTest::AddDeadTunnel(int number) {
   sim_.SetConnectDelay(tunnel.id, std::nullopt);
   return tunnel;
 }
-
 
 }  // namespace mireloui::testing

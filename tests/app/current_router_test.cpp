@@ -20,7 +20,9 @@ class CurrentRouterTest : public AppTest {
   // Checks the AWG file against the router, which reads the interface list the session has stored.
   std::size_t ListFetchesOfAnAwgCheck(const RouterConfig& router) {
     sim_.ClearRequests();
-    const mirelo::Error error = Quietly([&] { return app_.ValidateAWGConfig(router, {"office", DataFile("awg/awg.conf")}); });
+    const mirelo::Error error = Quietly([&] {
+      return app_.ValidateAWGConfig(router, {"office", DataFile("awg/awg.conf")});
+    });
     EXPECT_FALSE(error) << error.Text();
     return RequestsTo("GET", "/rci/show/interface").size();
   }
@@ -36,12 +38,15 @@ TEST_F(CurrentRouterTest, SameCredentialsKeepTheSessionAndOthersReplaceIt) {
 
   ASSERT_GT(second_.Start("127.0.0.1", 0), 0);
   const std::string firstCookie = RequestsTo("GET", "/rci/show/system/mode").back().Header("Cookie");
-  const mirelo::Error switched =
-      Quietly([&] { return app_.TestRouterConnection({second_.BaseUrl(), mirelo::testing::kTestLogin, "second router"}); });
+  const mirelo::Error switched = Quietly([&] {
+    return app_.TestRouterConnection({second_.BaseUrl(), mirelo::testing::kTestLogin, "second router"});
+  });
   ASSERT_FALSE(switched) << switched.Text();
-  for (const auto& request : second_.Requests()) EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
+  for (const auto& request : second_.Requests())
+    EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
 
-  EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U) << "coming back is a new session: the list is read again";
+  EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U)
+      << "coming back is a new session: the list is read again";
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class EventRecorder : public shell::RunContext {
 
 std::string HostRoutes(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += fmt::format("route ADD 10.7.{}.{} MASK 255.255.255.255 0.0.0.0\n", i / 256, i % 256);
+  for (int i = 0; i < count; ++i)
+    text += fmt::format("route ADD 10.7.{}.{} MASK 255.255.255.255 0.0.0.0\n", i / 256, i % 256);
   return text;
 }
 
@@ -50,8 +51,9 @@ class RouteJobMethods : public AppTest {
 TEST_F(RouteJobMethods, PreviewThroughTheBridgeSendsNoCommand) {
   const std::string file = files_.WriteFile("list.bat", HostRoutes(120));
   const shell::MethodTable methods = BindApp(app_);
-  const shell::CallOutcome outcome =
-      Quietly([&] { return (*methods.Find("App.PreviewRoutes"))(nlohmann::json::array({"Wireguard0", {file}, false})); });
+  const shell::CallOutcome outcome = Quietly([&] {
+    return (*methods.Find("App.PreviewRoutes"))(nlohmann::json::array({"Wireguard0", {file}, false}));
+  });
   ASSERT_FALSE(outcome.error) << *outcome.error;
   EXPECT_EQ(outcome.result["newRoutes"], 120);
   EXPECT_EQ(outcome.result["batches"], 3);
@@ -68,15 +70,19 @@ TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {
     if (event["event"] == "count") done.push_back(event["done"].get<int>());
   }
   EXPECT_EQ(done, (std::vector<int>{50, 100, 121}));
-  EXPECT_THAT(events_.Events(), Contains(nlohmann::json{{"event", "step-started"}, {"step", "add-routes-from-file"},
-                                                        {"interfaceId", "Wireguard0"}, {"source", file}, {"count", 120}}));
+  EXPECT_THAT(events_.Events(), Contains(nlohmann::json{{"event", "step-started"},
+                                                        {"step", "add-routes-from-file"},
+                                                        {"interfaceId", "Wireguard0"},
+                                                        {"source", file},
+                                                        {"count", 120}}));
 }
 
 TEST_F(RouteJobMethods, StopWithNothingRunningIsHarmless) {
   EXPECT_FALSE(app_.StopRouteJob());
   EXPECT_FALSE(app_.StopRouteJob());
   const std::string file = files_.WriteFile("list.bat", HostRoutes(3));
-  const mirelo::mirelorestapi::JobReport report = Quietly([&] { return app_.SyncRoutes("Wireguard0", {file}, false); });
+  const mirelo::mirelorestapi::JobReport report =
+      Quietly([&] { return app_.SyncRoutes("Wireguard0", {file}, false); });
   EXPECT_FALSE(report.error) << report.error.Text();
   EXPECT_EQ(report.added, 3u);
   EXPECT_FALSE(report.stopped);

@@ -78,8 +78,7 @@ TEST_F(AppTest, ShowWgInterfacesOnARouterWithoutTunnelsGivesAnEmptyList) {
 TEST_F(AppTest, ShowWgInterfacesPassesTheLibraryErrorOn) {
   SignIn();
   sim_.AddFault(mirelo::testing::ReplyFault("GET", "/rci/show/interface", 200, "[1, 2"));
-  const auto expected = Quietly(
-      [this] { return Interfaces().GetInterfacesViaRciShowInterfaces(false, {}); });
+  const auto expected = Quietly([this] { return Interfaces().GetInterfacesViaRciShowInterfaces(false, {}); });
   ASSERT_TRUE(expected.error);
   sim_.AddFault(mirelo::testing::ReplyFault("GET", "/rci/show/interface", 200, "[1, 2"));
 

@@ -6,14 +6,17 @@
 
 namespace mirelo::testing {
 
-CliTest::CliTest() { sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0)); }
+CliTest::CliTest() {
+  sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+}
 
 std::vector<std::string> CliTest::RouterEnvironment() const {
   return {"MIRELO_ROUTER=" + sim_.BaseUrl(), std::string("MIRELO_LOGIN=") + kTestLogin,
           std::string("MIRELO_PASSWORD=") + kTestPassword, "NO_COLOR=1"};
 }
 
-MireloRun CliTest::Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra) const {
+MireloRun CliTest::Run(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& extra) const {
   std::vector<std::string> environment = RouterEnvironment();
   environment.insert(environment.begin(), extra.begin(), extra.end());
   return RunMirelo(arguments, environment);
@@ -39,7 +42,8 @@ router_sim::Fault CliTest::SlowBatches(std::chrono::milliseconds delay) {
 std::unique_ptr<MireloProcess> CliTest::StartAdd(int count, router_sim::Fault batchFault) {
   sim_.AddFault(batchFault);
   return std::make_unique<MireloProcess>(
-      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)}, RouterEnvironment());
+      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)},
+      RouterEnvironment());
 }
 
 void CliTest::WaitForCommands(std::size_t count) const {

@@ -45,8 +45,8 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-MireloProcess::MireloProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                             const std::string& input) {
+MireloProcess::MireloProcess(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, const std::string& input) {
   std::vector<std::string> argv{ProgramPath()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
@@ -71,9 +71,13 @@ MireloProcess::~MireloProcess() {
   Wait();
 }
 
-void MireloProcess::Signal(int signal) const { kill(pid_, signal); }
+void MireloProcess::Signal(int signal) const {
+  kill(pid_, signal);
+}
 
-std::string MireloProcess::ErrorSoFar() const { return ReadFile(files_.Path() + "/stderr"); }
+std::string MireloProcess::ErrorSoFar() const {
+  return ReadFile(files_.Path() + "/stderr");
+}
 
 MireloRun MireloProcess::Wait() {
   int status = 0;

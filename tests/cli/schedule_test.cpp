@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 std::size_t RouteCommands(const std::vector<std::string>& commands) {
   return static_cast<std::size_t>(
-      std::count_if(commands.begin(), commands.end(), [](const std::string& command) { return command.starts_with("ip route"); }));
+      std::count_if(commands.begin(), commands.end(),
+                    [](const std::string& command) { return command.starts_with("ip route"); }));
 }
 
 // Ctrl-C in the middle of a slow batch: the batch in flight is answered, no further one goes out,

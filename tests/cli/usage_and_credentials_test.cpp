@@ -28,13 +28,16 @@ TEST_F(CliTest, WrongUsageEndsWithTwoAndSaysWhy) {
       {{"routes", "add", "list.bat"}, {}, "--interface is required"},
       {{"routes", "sync", "--interface", "Wireguard0"}, {}, "SOURCE is required"},
       {{"check", "--lock-wait", "-1"}, {}, "--lock-wait"},
-      {{"check"}, {"MIRELO_LOGIN=admin", "MIRELO_PASSWORD=x"}, "no router: give --router URL or set MIRELO_ROUTER"},
+      {{"check"},
+       {"MIRELO_LOGIN=admin", "MIRELO_PASSWORD=x"},
+       "no router: give --router URL or set MIRELO_ROUTER"},
       {{"check", "--router", "http://127.0.0.1:1"}, {"MIRELO_PASSWORD=x"}, "no login"},
       {{"check"}, {"MIRELO_ROUTER=http://127.0.0.1:1", "MIRELO_LOGIN=admin"}, "no password"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.message);
-    const MireloRun run = test.environment.empty() ? Run(test.arguments) : RunMirelo(test.arguments, test.environment);
+    const MireloRun run =
+        test.environment.empty() ? Run(test.arguments) : RunMirelo(test.arguments, test.environment);
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, HasSubstr(test.message));
     EXPECT_EQ(run.out, "");
@@ -76,7 +79,8 @@ TEST_F(CliTest, PasswordStaysSecret) {
     EXPECT_THAT(content.str(), Not(HasSubstr(kTestPassword))) << entry.path();
   }
 
-  const MireloRun given = RunMirelo({"check", "--password", "hunter2-secret"}, {"MIRELO_ROUTER=" + sim_.BaseUrl()});
+  const MireloRun given =
+      RunMirelo({"check", "--password", "hunter2-secret"}, {"MIRELO_ROUTER=" + sim_.BaseUrl()});
   EXPECT_EQ(given.status, 2);
   EXPECT_THAT(given.err, HasSubstr("visible to every user"));
   EXPECT_THAT(given.out + given.err, Not(HasSubstr("hunter2-secret")));

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace mirelo::testing {
 
 namespace {
@@ -24,8 +23,8 @@ router_sim::Fault FaultFor(const std::string& method, const std::string& path, i
 
 }  // namespace
 
-router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status, const std::string& body,
-                             int count) {
+router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status,
+                             const std::string& body, int count) {
   router_sim::Fault fault = FaultFor(method, path, count);
   fault.status = status;
   fault.body = body;
@@ -43,7 +42,9 @@ RouterFixture::RouterFixture() : sim_(SimulatorOptions()) {
   UseCredentials(kTestLogin, kTestPassword);
 }
 
-RouterFixture::~RouterFixture() { sim_.Stop(); }
+RouterFixture::~RouterFixture() {
+  sim_.Stop();
+}
 
 void RouterFixture::UseCredentials(const std::string& login, const std::string& password) {
   settings_.URL = sim_.BaseUrl();
@@ -76,7 +77,8 @@ std::vector<router_sim::RecordedRequest> RouterFixture::RequestsTo(const std::st
 
 std::vector<std::size_t> RouterFixture::BatchSizes() const {
   std::vector<std::size_t> sizes;
-  for (const auto& request : RequestsTo("POST", "/rci/")) sizes.push_back(nlohmann::json::parse(request.body).size());
+  for (const auto& request : RequestsTo("POST", "/rci/"))
+    sizes.push_back(nlohmann::json::parse(request.body).size());
   return sizes;
 }
 

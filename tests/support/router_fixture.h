@@ -22,8 +22,8 @@ inline constexpr const char* kTestLogin = "admin";
 inline constexpr const char* kTestPassword = "correct horse";
 
 // Faults for the next `count` requests matching the method and path prefix (-1: every one).
-router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status, const std::string& body,
-                             int count = 1);
+router_sim::Fault ReplyFault(const std::string& method, const std::string& path, int status,
+                             const std::string& body, int count = 1);
 router_sim::Fault DropFault(const std::string& method, const std::string& path, int count);
 
 // A router simulator on 127.0.0.1:<free port>, router settings pointed at it and HOME in a temporary
@@ -50,7 +50,8 @@ class RouterFixture : public ::testing::Test {
   // What the function wrote to the standard output stream.
   static std::string CaptureStdout(const std::function<void()>& write);
   // Requests the simulator received on a path, in order.
-  std::vector<router_sim::RecordedRequest> RequestsTo(const std::string& method, const std::string& path) const;
+  std::vector<router_sim::RecordedRequest> RequestsTo(const std::string& method,
+                                                      const std::string& path) const;
   // How many commands each batch sent to the router carried, in order.
   std::vector<std::size_t> BatchSizes() const;
 

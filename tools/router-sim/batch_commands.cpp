@@ -49,7 +49,8 @@ json ExecuteBatch(StateData& state, const nlohmann::json& batch, const CommandCo
     const std::string command = parse->get<std::string>();
     state.commands.push_back(command);
     if (reply.size() + 1 == context.refused_command) {
-      reply.push_back(ParseReply(json::array({status::Error("7405601", "Command::Base", "refused: " + command)})));
+      reply.push_back(
+          ParseReply(json::array({status::Error("7405601", "Command::Base", "refused: " + command)})));
       continue;
     }
     reply.push_back(ParseReply(ExecuteCommand(state, command, context)));

@@ -114,7 +114,8 @@ void RouterSim::Impl::HandleRouter(const httplib::Request& req, httplib::Respons
     if (req.method == "GET") {
       return state.With([&](StateData& s) { RciGet(s, WithoutTrailingSlash(path), res); });
     }
-    if (req.method == "POST" && (path == "/rci/" || path == "/rci")) return RciBatch(state, req, res, refusedCommand);
+    if (req.method == "POST" && (path == "/rci/" || path == "/rci"))
+      return RciBatch(state, req, res, refusedCommand);
     if (req.method == "POST" && WithoutTrailingSlash(path) == "/rci/interface/wireguard/import") {
       return RciImport(state, req, res);
     }

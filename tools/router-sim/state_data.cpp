@@ -38,7 +38,8 @@ void StateData::RevertToSaved() {
   std::vector<InterfaceEntry> restored;
   for (const Interface& config : saved) {
     const InterfaceEntry* before = FindRunning(config.id);
-    restored.push_back(InterfaceEntry{config, before ? before->index : next_index++, std::nullopt, Clock::now()});
+    restored.push_back(
+        InterfaceEntry{config, before ? before->index : next_index++, std::nullopt, Clock::now()});
   }
   running = std::move(restored);
   routes = saved_routes;

@@ -15,8 +15,7 @@ function openDialog(routerConfig: RouterConfig = { url: 'http://192.168.1.1', lo
   return { routerConfig, onproceed, oncancel };
 }
 
-const invalidFields = () =>
-  ['URL роутера', 'Логин', 'Пароль'].filter((label) => field(label).getAttribute('aria-invalid') === 'true');
+const invalidFields = () => ['URL роутера', 'Логин', 'Пароль'].filter((label) => field(label).getAttribute('aria-invalid') === 'true');
 
 describe('ConnectionDialog', () => {
   it('names the waiting action', () => {

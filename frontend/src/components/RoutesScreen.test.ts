@@ -175,9 +175,7 @@ describe('delete form', () => {
 
     await fireEvent.change(selector(), { target: { value: 'Wireguard0' } });
     await click('Удалить маршруты');
-    expect(dialog()?.textContent).toContain(
-      'Вы уверены, что хотите удалить все пользовательские маршруты для интерфейса "Wireguard0"?',
-    );
+    expect(dialog()?.textContent).toContain('Вы уверены, что хотите удалить все пользовательские маршруты для интерфейса "Wireguard0"?');
     expect(props.ondeleteroutes).not.toHaveBeenCalled();
 
     await click('Удалить');

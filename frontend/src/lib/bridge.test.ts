@@ -23,9 +23,7 @@ describe('web mode', () => {
     const bridge = await loadBridge('#token=a1b2c3');
     const fetchMock = replyWith(200, '{"result":"http://192.168.1.1/staticRoutes"}');
 
-    await expect(bridge.GetRouterWebURL('http://192.168.1.1', 'staticRoutes')).resolves.toBe(
-      'http://192.168.1.1/staticRoutes',
-    );
+    await expect(bridge.GetRouterWebURL('http://192.168.1.1', 'staticRoutes')).resolves.toBe('http://192.168.1.1/staticRoutes');
 
     expect(fetchMock).toHaveBeenCalledTimes(1);
     const [address, request] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
@@ -67,7 +65,10 @@ describe('web mode', () => {
 
   it('rejects when the program cannot be reached', async () => {
     const bridge = await loadBridge('#token=t');
-    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError('Failed to fetch'))));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => Promise.reject(new TypeError('Failed to fetch'))),
+    );
     await expect(bridge.ShowWgInterfaces()).rejects.toThrow(/нет связи с программой \(App\.ShowWgInterfaces\)/);
   });
 });
@@ -87,7 +88,13 @@ describe('window transport', () => {
 
     expect(call.mock.calls).toEqual([
       ['App.ShowWgInterfaces', []],
-      ['App.ValidateAWGConfig', [{ url: 'u', login: 'l', password: 'p' }, { name: 'n', filePath: 'f' }]],
+      [
+        'App.ValidateAWGConfig',
+        [
+          { url: 'u', login: 'l', password: 'p' },
+          { name: 'n', filePath: 'f' },
+        ],
+      ],
     ]);
     expect(fetch).not.toHaveBeenCalled();
   });

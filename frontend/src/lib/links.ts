@@ -7,8 +7,7 @@ export const CLI_HOME_URL = 'https://github.com/mireloui/mirelo';
 export const ROUTE_FILES_COLLECTION_URL = 'https://github.com/RockBlack-VPN/ip-address';
 
 /** A public service that returns a site's address ranges as a route-list file. */
-export const ROUTE_LIST_SERVICE_EXAMPLE_URL =
-  'https://iplist.opencck.org/?format=bat&data=cidr4&site=youtube.com';
+export const ROUTE_LIST_SERVICE_EXAMPLE_URL = 'https://iplist.opencck.org/?format=bat&data=cidr4&site=youtube.com';
 
 /** The router's factory LAN address, the page's initial router address. */
 export const DEFAULT_ROUTER_URL = 'http://192.168.1.1';

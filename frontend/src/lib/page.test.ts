@@ -60,7 +60,12 @@ describe('operation frame', () => {
     const page = connectedPage();
     page.awgConfig.filePath = '/home/user/vpn.conf';
     const seen: string[] = [];
-    for (const method of [bridge.ValidateRouterConfig, bridge.ValidateAWGConfig, bridge.ConfigureAWGInterface, bridge.ActivateAWGInterface]) {
+    for (const method of [
+      bridge.ValidateRouterConfig,
+      bridge.ValidateAWGConfig,
+      bridge.ConfigureAWGInterface,
+      bridge.ActivateAWGInterface,
+    ]) {
       method.mockImplementation(async () => void seen.push(page.progressMessage));
     }
 

@@ -8,7 +8,11 @@ describe('describeError', () => {
     ['a failed bound call', new BridgeError('URL роутера не введен'), 'URL роутера не введен'],
     ['a text', 'plain text', 'plain text'],
     ['an empty text', '', ''],
-    ['the router-mode message inside a longer text', new Error('ошибка авторизации: router is not in router mode: extender'), ROUTER_MODE_TEXT],
+    [
+      'the router-mode message inside a longer text',
+      new Error('ошибка авторизации: router is not in router mode: extender'),
+      ROUTER_MODE_TEXT,
+    ],
     ['the router-mode message as a text', 'x router is not in router mode', ROUTER_MODE_TEXT],
     ['a number', 42, UNKNOWN_ERROR_TEXT],
     ['nothing', undefined, UNKNOWN_ERROR_TEXT],

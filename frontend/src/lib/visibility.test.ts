@@ -6,8 +6,7 @@ function setDocumentVisibility(state: DocumentVisibilityState) {
   document.dispatchEvent(new Event('visibilitychange'));
 }
 
-const tellWindowVisible = (visible: boolean) =>
-  window.dispatchEvent(new CustomEvent(WINDOW_VISIBILITY_EVENT, { detail: { visible } }));
+const tellWindowVisible = (visible: boolean) => window.dispatchEvent(new CustomEvent(WINDOW_VISIBILITY_EVENT, { detail: { visible } }));
 
 describe('restWhileHidden', () => {
   afterEach(() => setDocumentVisibility('visible'));

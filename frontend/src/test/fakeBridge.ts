@@ -42,7 +42,15 @@ const succeedWithNothing = [
   Quit,
 ];
 
-const everyMethod = [...succeedWithNothing, GetRouterWebURL, DeleteRoutes, OpenBatFileDialog, OpenFileDialog, CreateAWGInterface, ShowWgInterfaces];
+const everyMethod = [
+  ...succeedWithNothing,
+  GetRouterWebURL,
+  DeleteRoutes,
+  OpenBatFileDialog,
+  OpenFileDialog,
+  CreateAWGInterface,
+  ShowWgInterfaces,
+];
 
 beforeEach(() => {
   for (const method of everyMethod) method.mockReset();

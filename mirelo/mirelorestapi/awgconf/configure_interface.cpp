@@ -6,8 +6,8 @@
 #include "mirelo/ini/file.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
-#include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/common/command_text.h"
+#include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/platform/files.h"
 
@@ -33,7 +33,8 @@ Result<std::vector<std::string>> ReadFileValues(const std::string& path) {
 
 Result<std::string> AscCommand(const std::string& id, const std::vector<std::string>& values) {
   for (std::size_t index = 0; index < values.size(); ++index) {
-    if (Error bad = CheckCommandWord(fmt::format("{} value", kAscKeys[index]), values[index])) return {{}, bad};
+    if (Error bad = CheckCommandWord(fmt::format("{} value", kAscKeys[index]), values[index]))
+      return {{}, bad};
   }
   return {fmt::format("interface {} wireguard asc {}", id, fmt::join(values, " ")), {}};
 }
@@ -47,14 +48,17 @@ Error keeneticAwgconf::ConfigureOrUpdateInterface(const std::string& path, const
   if (Error missing = preflight.CheckInterfaceExists(id)) return missing;
   Result<std::vector<std::string>> fileValues = ReadFileValues(path);
   if (fileValues.error) return fileValues.error;
-  auto configuration = keeneticInterface(common_.Session(), common_.Context()).GetInterfaceViaRciShowScInterfaces(id);
+  auto configuration =
+      keeneticInterface(common_.Session(), common_.Context()).GetInterfaceViaRciShowScInterfaces(id);
   if (configuration.error) return configuration.error;
 
   // Compared as texts: "05" is not "5".
   if (fileValues.value == RouterValues(configuration.value.Wireguard.Asc)) return {};
   Result<std::string> command = AscCommand(id, fileValues.value);
   if (command.error) return command.error;
-  return common_.ExecuteAndSave({.kind = operation::StepKind::ConfigureAsc, .interfaceId = id}, {{command.value}}).error;
+  return common_
+      .ExecuteAndSave({.kind = operation::StepKind::ConfigureAsc, .interfaceId = id}, {{command.value}})
+      .error;
 }
 
 }  // namespace mirelo::mirelorestapi

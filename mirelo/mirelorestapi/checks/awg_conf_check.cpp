@@ -7,8 +7,8 @@
 #include "mirelo/ini/file.h"
 #include "mirelo/mirelolog/color.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
-#include "mirelo/text/case_folding.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/text/case_folding.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -34,15 +34,18 @@ Result<ConnectionIdentity> ReadConnectionIdentity(const std::string& path) {
   if (interface.error) return {{}, interface.error};
   Result<std::string> address = interface.value.Key("Address");
   if (address.error) return {{}, address.error};
-  Result<std::vector<std::string>> peerKeys = peer.value.Keys(std::array<std::string_view, 2>{"Endpoint", "PublicKey"});
+  Result<std::vector<std::string>> peerKeys =
+      peer.value.Keys(std::array<std::string_view, 2>{"Endpoint", "PublicKey"});
   if (peerKeys.error) return {{}, peerKeys.error};
 
   const std::string addressWithoutPrefix = address.value.substr(0, address.value.find('/'));
   return {{peerKeys.value[1], peerKeys.value[0], addressWithoutPrefix}, {}};
 }
 
-bool IsSameConnection(const RciShowScInterface& configuration, const Peer& peer, const ConnectionIdentity& wanted) {
-  return text::EqualFold(peer.Key, wanted.publicKey) && text::EqualFold(peer.Endpoint.Address, wanted.endpoint) &&
+bool IsSameConnection(const RciShowScInterface& configuration, const Peer& peer,
+                      const ConnectionIdentity& wanted) {
+  return text::EqualFold(peer.Key, wanted.publicKey) &&
+         text::EqualFold(peer.Endpoint.Address, wanted.endpoint) &&
          text::EqualFold(configuration.IP.Address.Address, wanted.address);
 }
 
@@ -68,13 +71,15 @@ Error checks::CheckAWGInterfaceExistsFromConfFile(const std::string& path) const
   for (const auto& entry : configurations.value) {
     const RciShowScInterface& configuration = entry.second;
     const auto& peers = configuration.Wireguard.Peer;
-    const bool matches = std::any_of(peers.begin(), peers.end(),
-                                     [&](const Peer& peer) { return IsSameConnection(configuration, peer, wanted.value); });
+    const bool matches = std::any_of(peers.begin(), peers.end(), [&](const Peer& peer) {
+      return IsSameConnection(configuration, peer, wanted.value);
+    });
     if (matches) existing = entry.first;
   }
   if (!existing) return {};
   return Error::Format(
-      "wireguard connection from the config file already exists with the following id: {}\n\nUse configure-awg "
+      "wireguard connection from the config file already exists with the following id: {}\n\nUse "
+      "configure-awg "
       "command instead with --interface-id {} flag",
       mirelolog::Cyan(*existing), *existing);
 }

@@ -12,7 +12,8 @@ Error checks::CheckInterfaceExists(const std::string& id) const {
   const bool found = std::any_of(interfaces.value.begin(), interfaces.value.end(),
                                  [&](const auto& entry) { return entry.second.Id == id; });
   if (found) return {};
-  return Error::Format("keenetic router doesn't have interface with id '{}'. Verify that you specified correct ID", id);
+  return Error::Format(
+      "keenetic router doesn't have interface with id '{}'. Verify that you specified correct ID", id);
 }
 
 Error checks::CheckInterfaceId(const std::string& id) const {

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "mirelo/crypto/digest.h"
@@ -11,7 +12,9 @@ namespace {
 
 constexpr const char* kAuthPath = "/auth";
 
-bool IsSignedIn(long status) { return status >= 200 && status <= 202; }
+bool IsSignedIn(long status) {
+  return status >= 200 && status <= 202;
+}
 
 // The answer to the router's challenge; the password only ever enters the MD5 digest.
 std::string ChallengeAnswer(const config::RouterSettings& settings, const std::string& realm,
@@ -27,7 +30,7 @@ std::string CookieFromSetCookie(const http::Headers& headers) {
 
 Error RouterNotAvailable(const http::Reply& reply) {
   return Append(reply.error, Error::Format("keenetic router is not available, status code: {}, status: {}",
-                                          reply.response.statusCode, reply.response.status));
+                                           reply.response.statusCode, reply.response.status));
 }
 
 // Answers a challenge received with a 401 to GET "/auth".
@@ -91,8 +94,10 @@ Result<keeneticCommon::RouterMode> keeneticCommon::CheckRouterMode() const {
   if (mode.error) return {{}, mode.error};
   RouterMode result{mode.value.Active, mode.value.Selected};
   if (result.active == "router" && result.selected == "router") return {result, {}};
-  return {result, Error::Format("router is not in router mode (active: {}, selected: {}). Only router mode is supported",
-                                result.active, result.selected)};
+  return {
+      result,
+      Error::Format("router is not in router mode (active: {}, selected: {}). Only router mode is supported",
+                    result.active, result.selected)};
 }
 
 Result<mirelorestapimodels::Version> keeneticCommon::Version() const {
@@ -112,7 +117,8 @@ Error keeneticCommon::Auth() const {
 
   ctx_.Report({.kind = operation::NoteKind::RouterModel, .text = version.value.Model});
   ctx_.Report({.kind = operation::NoteKind::OsVersion, .text = version.value.Title});
-  session_.Cache().UpdateRuntime([&](config::Runtime& runtime) { runtime.RouterInfo.Version = version.value; });
+  session_.Cache().UpdateRuntime(
+      [&](config::Runtime& runtime) { runtime.RouterInfo.Version = version.value; });
   return {};
 }
 

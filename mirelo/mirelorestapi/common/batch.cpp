@@ -1,7 +1,7 @@
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <span>
 
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
@@ -24,7 +24,8 @@ Error CollectChunkReply(const http::Response& response, std::vector<ParseRespons
   auto parsed = mirelorestapimodels::DecodeJson<std::vector<ParseResponse>>(response.body);
   errors = Append(errors, parsed.error);
   if (!parsed.value.empty()) parsed.value.front().Parse.DynamicData = response.body;
-  for (const ParseResponse& element : parsed.value) errors = Append(errors, RefusedCommandErrors(element.Parse.Status));
+  for (const ParseResponse& element : parsed.value)
+    errors = Append(errors, RefusedCommandErrors(element.Parse.Status));
   std::move(parsed.value.begin(), parsed.value.end(), std::back_inserter(results));
   return errors;
 }
@@ -43,16 +44,19 @@ Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statu
   std::vector<Error> refused;
   for (const auto& status : statuses) {
     if (status.Status != "error") continue;
-    refused.push_back(Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident, status.Message));
+    refused.push_back(
+        Error::Format("{} - {} - {} - {}", status.Status, status.Code, status.Ident, status.Message));
   }
   return Combine(refused);
 }
 
-Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::vector<ParseRequest>& commands) const {
+Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(
+    const std::vector<ParseRequest>& commands) const {
   Result<std::vector<ParseResponse>> result;
   for (std::size_t start = 0; start < commands.size(); start += kChunkSize) {
     const std::string sent = fmt::format("{} of {} commands sent", start, commands.size());
-    if (Error stopped = ctx_.Stop().Check(sent)) return {std::move(result.value), Append(result.error, stopped)};
+    if (Error stopped = ctx_.Stop().Check(sent))
+      return {std::move(result.value), Append(result.error, stopped)};
     const auto chunk = std::span(commands).subspan(start, std::min(kChunkSize, commands.size() - start));
     Result<http::Client*> client = GetApiClient();
     if (client.error) return {std::move(result.value), Append(result.error, client.error)};
@@ -73,8 +77,9 @@ Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(const std::v
 }
 
 std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<ParseRequest> commands) {
-  const auto save = std::find_if(commands.begin(), commands.end(),
-                                 [](const ParseRequest& command) { return command.Parse == kSaveConfigCommand; });
+  const auto save = std::find_if(commands.begin(), commands.end(), [](const ParseRequest& command) {
+    return command.Parse == kSaveConfigCommand;
+  });
   if (save != commands.end()) commands.erase(save);
   commands.push_back({kSaveConfigCommand});
   return commands;

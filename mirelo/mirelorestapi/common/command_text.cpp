@@ -25,9 +25,10 @@ bool StaysInPath(char byte) {
 
 Error CheckCommandWord(std::string_view what, std::string_view value) {
   if (!value.empty() && std::all_of(value.begin(), value.end(), FitsCommandWord)) return {};
-  return Error::Format("{} {:?} can't go into a router command: it must be one word of letters, digits, \".\", "
-                       "\"_\", \"-\", \"/\" and \":\"",
-                       what, text::Excerpt(value));
+  return Error::Format(
+      "{} {:?} can't go into a router command: it must be one word of letters, digits, \".\", "
+      "\"_\", \"-\", \"/\" and \":\"",
+      what, text::Excerpt(value));
 }
 
 std::string PathSegment(std::string_view value) {

@@ -1,10 +1,10 @@
 #include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
@@ -33,9 +33,13 @@ Result<std::string> BaseDirectory(const std::string& dataDir) {
 
 }  // namespace
 
-void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) { ReadRecord(json, cookie, kCookieMembers); }
+void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) {
+  ReadRecord(json, cookie, kCookieMembers);
+}
 
-void from_json(const nlohmann::json& json, keeneticCacheFile& file) { ReadRecord(json, file, kFileMembers); }
+void from_json(const nlohmann::json& json, keeneticCacheFile& file) {
+  ReadRecord(json, file, kFileMembers);
+}
 
 Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now) {
   std::error_code failure;
@@ -56,12 +60,13 @@ std::string FormatRfc3339Local(std::chrono::system_clock::time_point time) {
   const auto sinceEpoch = time.time_since_epoch();
   const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
   const auto nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - std::chrono::seconds(seconds)).count();
+      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - std::chrono::seconds(seconds))
+          .count();
   std::tm local{};
   localtime_r(&seconds, &local);
 
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900, local.tm_mon + 1,
-                                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900,
+                                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   if (nanoseconds > 0) {
     std::string fraction = fmt::format("{:09}", nanoseconds);
     fraction.erase(fraction.find_last_not_of('0') + 1);
@@ -115,7 +120,8 @@ Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
   file.value.path = path;
   // A damaged file is left as it is for the user to look at; the error says which one to delete.
   if (file.error) {
-    file.error = Error::Wrap(fmt::format("cookie cache file {} is damaged (delete it to sign in again)", path), file.error);
+    file.error = Error::Wrap(
+        fmt::format("cookie cache file {} is damaged (delete it to sign in again)", path), file.error);
   }
   return file;
 }

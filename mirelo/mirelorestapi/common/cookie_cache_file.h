@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "mirelo/config/router_settings.h"
@@ -47,7 +46,8 @@ class CookieCache {
 };
 
 // Removes every file below the directory last modified at least 7 days before `now`; directories stay.
-[[nodiscard]] Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now);
+[[nodiscard]] Error RemoveStaleCacheFiles(const std::string& directory,
+                                          std::chrono::system_clock::time_point now);
 
 // The file's exact bytes: two-space JSON, "value" before "update_time", no final newline.
 std::string EncodeCacheFile(const keeneticCacheFile& file);

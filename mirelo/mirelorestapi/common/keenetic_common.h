@@ -1,7 +1,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +19,8 @@ namespace mirelo::mirelorestapi {
 // session's signed-in client, reporting to the operation's context and stopping when it says so.
 class keeneticCommon {
  public:
-  keeneticCommon(RouterSession& session, operation::OperationContext ctx) : session_(session), ctx_(std::move(ctx)) {}
+  keeneticCommon(RouterSession& session, operation::OperationContext ctx)
+      : session_(session), ctx_(std::move(ctx)) {}
 
   RouterSession& Session() const { return session_; }
   const operation::OperationContext& Context() const { return ctx_; }
@@ -34,7 +34,8 @@ class keeneticCommon {
                                                        const nlohmann::ordered_json& body) const;
   // A signed-in POST the router must not act on twice: it is sent again only when it certainly never
   // reached the router. The reply tells how far it got (see http::Reply::reachedServer).
-  [[nodiscard]] http::Reply ExecutePostOnce(const std::string& path, const nlohmann::ordered_json& body) const;
+  [[nodiscard]] http::Reply ExecutePostOnce(const std::string& path,
+                                            const nlohmann::ordered_json& body) const;
   // A signed-in GET with the reply body decoded as the model T.
   template <typename T>
   [[nodiscard]] Result<T> ExecuteGetDecoded(const std::string& path) const {

@@ -24,7 +24,8 @@ Result<std::string> keeneticCommon::ExecutePostSubPath(const std::string& path,
   return BodyOf(client.value->PostJson(path, EncodeJsonBody(body), ctx_.Stop()));
 }
 
-http::Reply keeneticCommon::ExecutePostOnce(const std::string& path, const nlohmann::ordered_json& body) const {
+http::Reply keeneticCommon::ExecutePostOnce(const std::string& path,
+                                            const nlohmann::ordered_json& body) const {
   Result<http::Client*> client = GetApiClient();
   if (client.error) return {http::Delivery::NotSent, {}, client.error};
   http::Request request =

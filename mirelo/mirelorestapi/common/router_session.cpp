@@ -17,9 +17,10 @@ std::string TrimTrailingSlashes(std::string url) {
 RouterSession::RouterSession(config::RouterSettings settings, http::ClientOptions options)
     : settings_(std::move(settings)), cookies_(settings_), client_(options) {
   client_.SetBaseUrl(TrimTrailingSlashes(settings_.URL));
-  client_.SetAfterResponse([this](http::Client& client, const http::Request& request, http::Response& response) {
-    return session::authRetryMiddleware(*this, client, request, response);
-  });
+  client_.SetAfterResponse(
+      [this](http::Client& client, const http::Request& request, http::Response& response) {
+        return session::authRetryMiddleware(*this, client, request, response);
+      });
 }
 
 Result<http::Client*> RouterSession::ApiClient() {
@@ -30,8 +31,12 @@ Result<http::Client*> RouterSession::ApiClient() {
   return {&client_, {}};
 }
 
-void RouterSession::SetSessionCookie(const std::string& cookie) { client_.SetDefaultHeader(kCookieHeader, cookie); }
+void RouterSession::SetSessionCookie(const std::string& cookie) {
+  client_.SetDefaultHeader(kCookieHeader, cookie);
+}
 
-void RouterSession::DropSessionCookie() { client_.RemoveDefaultHeader(kCookieHeader); }
+void RouterSession::DropSessionCookie() {
+  client_.RemoveDefaultHeader(kCookieHeader);
+}
 
 }  // namespace mirelo::mirelorestapi

@@ -12,10 +12,11 @@ class RouterSession;
 namespace mirelo::mirelorestapi::session {
 
 // The challenge–response sign-in over the session's client.
-[[nodiscard]] Error performAuth(RouterSession& router, http::Client& client, const operation::StopCondition& stop);
+[[nodiscard]] Error performAuth(RouterSession& router, http::Client& client,
+                                const operation::StopCondition& stop);
 
 // The after-response hook: renews a refused session once and repeats the request.
-[[nodiscard]] Error authRetryMiddleware(RouterSession& router, http::Client& client, const http::Request& request,
-                                        http::Response& response);
+[[nodiscard]] Error authRetryMiddleware(RouterSession& router, http::Client& client,
+                                        const http::Request& request, http::Response& response);
 
 }  // namespace mirelo::mirelorestapi::session

@@ -76,7 +76,9 @@ Result<RciShowScInterfaces> keeneticInterface::GetInterfacesViaRciShowScInterfac
   Result<RciShowScInterfaces> fetched = FetchWithProgress<RciShowScInterfaces>("/rci/show/sc/interface");
   if (fetched.error || names.empty()) return fetched;
   return {Selected(fetched.value,
-                   [&](const auto& entry) { return std::find(names.begin(), names.end(), entry.first) != names.end(); }),
+                   [&](const auto& entry) {
+                     return std::find(names.begin(), names.end(), entry.first) != names.end();
+                   }),
           {}};
 }
 
@@ -84,17 +86,20 @@ Result<RciShowInterface> keeneticInterface::GetInterfaceViaRciShowInterfaces(con
   return common_.ExecuteGetDecoded<RciShowInterface>("/rci/show/interface/" + PathSegment(id));
 }
 
-Result<RciShowScInterface> keeneticInterface::GetInterfaceViaRciShowScInterfaces(const std::string& id) const {
+Result<RciShowScInterface> keeneticInterface::GetInterfaceViaRciShowScInterfaces(
+    const std::string& id) const {
   return common_.ExecuteGetDecoded<RciShowScInterface>("/rci/show/sc/interface/" + PathSegment(id));
 }
 
 Error keeneticInterface::UpInterface(const std::string& id) const {
-  return SendInterfaceCommand({.kind = StepKind::BringInterfaceUp, .interfaceId = id}, fmt::format("interface {} up", id));
+  return SendInterfaceCommand({.kind = StepKind::BringInterfaceUp, .interfaceId = id},
+                              fmt::format("interface {} up", id));
 }
 
 Error keeneticInterface::SetGlobalIpInInterface(const std::string& id, bool enabled) const {
-  return SendInterfaceCommand({.kind = StepKind::SetGlobalIp, .interfaceId = id, .enabled = enabled},
-                              fmt::format("interface {} {}", id, enabled ? "ip global auto" : "no ip global"));
+  return SendInterfaceCommand(
+      {.kind = StepKind::SetGlobalIp, .interfaceId = id, .enabled = enabled},
+      fmt::format("interface {} {}", id, enabled ? "ip global auto" : "no ip global"));
 }
 
 Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, InterfaceWait wait) const {
@@ -104,7 +109,8 @@ Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, Interface
     const auto deadline = std::chrono::steady_clock::now() + wait.deadline;
     // A poll still waiting for its reply is cut at the wait's deadline too.
     const operation::StopCondition pollStop(stop.Token(), std::min(stop.Deadline(), deadline));
-    const keeneticInterface poller(common_.Session(), operation::OperationContext(common_.Context().Progress(), pollStop));
+    const keeneticInterface poller(common_.Session(),
+                                   operation::OperationContext(common_.Context().Progress(), pollStop));
     while (std::chrono::steady_clock::now() < deadline) {
       Result<RciShowInterface> interface = poller.GetInterfaceViaRciShowInterfaces(id);
       if (interface.error && pollStop.Due()) break;
@@ -113,7 +119,8 @@ Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, Interface
       if (!stop.SleepFor(wait.pollInterval)) break;
     }
     if (Error due = stop.Check(fmt::format("interface {} was not up yet", id))) return due;
-    return Error::Format("looks like interface {} is still not up. Please check The keenetic web-interface", id);
+    return Error::Format("looks like interface {} is still not up. Please check The keenetic web-interface",
+                         id);
   });
 }
 

@@ -21,7 +21,8 @@ struct InterfaceWait {
 // operation. The interface list is stored in the session.
 class keeneticInterface {
  public:
-  keeneticInterface(RouterSession& session, operation::OperationContext ctx) : common_(session, std::move(ctx)) {}
+  keeneticInterface(RouterSession& session, operation::OperationContext ctx)
+      : common_(session, std::move(ctx)) {}
 
   // All interfaces, optionally only those whose type equals one of `types` ignoring case. With
   // `allowCached` the list stored by an earlier fetch is used when there is one; every fetch stores
@@ -33,8 +34,10 @@ class keeneticInterface {
   [[nodiscard]] Result<mirelorestapimodels::RciShowScInterfaces> GetInterfacesViaRciShowScInterfaces(
       const std::vector<std::string>& names) const;
 
-  [[nodiscard]] Result<mirelorestapimodels::RciShowInterface> GetInterfaceViaRciShowInterfaces(const std::string& id) const;
-  [[nodiscard]] Result<mirelorestapimodels::RciShowScInterface> GetInterfaceViaRciShowScInterfaces(const std::string& id) const;
+  [[nodiscard]] Result<mirelorestapimodels::RciShowInterface> GetInterfaceViaRciShowInterfaces(
+      const std::string& id) const;
+  [[nodiscard]] Result<mirelorestapimodels::RciShowScInterface> GetInterfaceViaRciShowScInterfaces(
+      const std::string& id) const;
 
   // Bring the interface up / switch "ip global auto" on or off, then save the configuration.
   [[nodiscard]] Error UpInterface(const std::string& id) const;

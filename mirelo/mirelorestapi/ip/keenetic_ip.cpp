@@ -9,14 +9,14 @@ namespace mirelo::mirelorestapi {
 namespace {
 
 using mirelocache::RoutingTable;
-using operation::Note;
-using operation::NoteKind;
-using operation::Step;
-using operation::StepKind;
 using mirelorestapimodels::ParseRequest;
 using mirelorestapimodels::ParseResponse;
 using mirelorestapimodels::RciIpRoute;
 using mirelorestapimodels::RciShowIpRoute;
+using operation::Note;
+using operation::NoteKind;
+using operation::Step;
+using operation::StepKind;
 
 }  // namespace
 
@@ -58,7 +58,8 @@ Result<std::vector<RciIpRoute>> keeneticIp::GetAllUserRoutesRciIpRoute(const std
   });
   if (error) return {{}, error};
   std::erase_if(routes, [&](const RciIpRoute& route) { return route.Interface != interfaceId; });
-  common_.Context().Report({.kind = NoteKind::StaticRoutesFound, .interfaceId = interfaceId, .count = routes.size()});
+  common_.Context().Report(
+      {.kind = NoteKind::StaticRoutesFound, .interfaceId = interfaceId, .count = routes.size()});
   return {std::move(routes), {}};
 }
 
@@ -68,7 +69,8 @@ Error keeneticIp::AddRoutesFromBatFile(const std::string& path, const std::strin
   if (table.error) return table.error;
   Result<std::string> text = platform::ReadWholeFile(path);
   if (text.error) return text.error;
-  return addRoutesFromText(text.value, interfaceId, table.value, {.kind = NoteKind::NothingToAddFromFile, .source = path},
+  return addRoutesFromText(text.value, interfaceId, table.value,
+                           {.kind = NoteKind::NothingToAddFromFile, .source = path},
                            {.kind = StepKind::AddRoutesFromFile, .interfaceId = interfaceId, .source = path});
 }
 
@@ -78,12 +80,13 @@ Error keeneticIp::AddRoutesFromBatUrl(const std::string& url, const std::string&
   Result<std::vector<RciShowIpRoute>> table = ShowIpRoute(interfaceId);
   if (table.error) return table.error;
   Result<std::string> text;
-  const Error downloadError = common_.Context().RunStep({.kind = StepKind::FetchRouteList, .source = url}, [&] {
+  Error downloadError = common_.Context().RunStep({.kind = StepKind::FetchRouteList, .source = url}, [&] {
     text = DownloadRouteList(url, downloadTimeout);
     return text.error;
   });
   if (downloadError) return downloadError;
-  return addRoutesFromText(text.value, interfaceId, table.value, {.kind = NoteKind::NothingToAddFromUrl, .source = url},
+  return addRoutesFromText(text.value, interfaceId, table.value,
+                           {.kind = NoteKind::NothingToAddFromUrl, .source = url},
                            {.kind = StepKind::AddRoutesFromUrl, .interfaceId = interfaceId, .source = url});
 }
 
@@ -105,7 +108,7 @@ Error keeneticIp::addRoutesFromText(std::string_view text, const std::string& in
   common_.Session().Cache().SetRoutes(nullptr);
   adding.count = commands.size();
   Result<std::vector<ParseResponse>> sent = common_.ExecuteAndSave(adding, std::move(commands));
-  const Error result = Append(plan.value.invalidLines, sent.error);
+  Error result = Append(plan.value.invalidLines, sent.error);
   common_.ReportRouterMessages(sent.value);
   return result;
 }

@@ -24,7 +24,8 @@ class keeneticIp {
 
   // The routing-table entries of the interface (all entries for an empty id), in table order. The
   // table is fetched only when the session has none stored.
-  [[nodiscard]] Result<std::vector<mirelorestapimodels::RciShowIpRoute>> ShowIpRoute(const std::string& interfaceId) const;
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::RciShowIpRoute>> ShowIpRoute(
+      const std::string& interfaceId) const;
 
   // The user static routes of the interface, network and host routes alike. Never cached.
   [[nodiscard]] Result<std::vector<mirelorestapimodels::RciIpRoute>> GetAllUserRoutesRciIpRoute(
@@ -35,12 +36,13 @@ class keeneticIp {
   [[nodiscard]] Error AddRoutesFromBatFile(const std::string& path, const std::string& interfaceId) const;
 
   // The same for a route-list text downloaded from the URL within `downloadTimeout`.
-  [[nodiscard]] Error AddRoutesFromBatUrl(const std::string& url, const std::string& interfaceId,
-                            std::chrono::milliseconds downloadTimeout = kRouteListDownloadTimeout) const;
+  [[nodiscard]] Error AddRoutesFromBatUrl(
+      const std::string& url, const std::string& interfaceId,
+      std::chrono::milliseconds downloadTimeout = kRouteListDownloadTimeout) const;
 
   // Deletes the given routes that go through the interface; an empty list sends nothing.
   [[nodiscard]] Error DeleteRoutes(const std::vector<mirelorestapimodels::RciIpRoute>& routes,
-                     const std::string& interfaceId) const;
+                                   const std::string& interfaceId) const;
 
  private:
   // Steps shared by both add operations once the route-list text is at hand.

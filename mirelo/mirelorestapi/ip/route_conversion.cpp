@@ -24,8 +24,9 @@ Result<netaddr::Prefix> ConvertRouteLine(std::string_view network, std::string_v
   // fits, so only the address can make it fail.
   const std::optional<netaddr::Address> address = netaddr::ParseAddress(network);
   if (!address) {
-    return {{}, Error::New(text::ReplaceInvalidUtf8(
-                    fmt::format("invalid CIDR address: {}/{}", text::Excerpt(network), length.value)))};
+    return {{},
+            Error::New(text::ReplaceInvalidUtf8(
+                fmt::format("invalid CIDR address: {}/{}", text::Excerpt(network), length.value)))};
   }
   return {netaddr::Prefix(*address, length.value), {}};
 }

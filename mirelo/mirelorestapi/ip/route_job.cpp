@@ -48,10 +48,12 @@ ListedRoutes LoadSources(const std::vector<std::string>& sources, const operatio
 }
 
 // Fills each source's covered/new counts against what the interface already has.
-std::vector<SourcePreview> CountAgainst(std::vector<SourceRoutes>& sources, const netaddr::CoverageIndex& existing) {
+std::vector<SourcePreview> CountAgainst(std::vector<SourceRoutes>& sources,
+                                        const netaddr::CoverageIndex& existing) {
   std::vector<SourcePreview> previews;
   for (SourceRoutes& source : sources) {
-    for (const Ipv4Network& route : source.routes) ++(existing.Covers(route) ? source.preview.covered : source.preview.fresh);
+    for (const Ipv4Network& route : source.routes)
+      ++(existing.Covers(route) ? source.preview.covered : source.preview.fresh);
     previews.push_back(std::move(source.preview));
   }
   return previews;
@@ -61,7 +63,8 @@ std::vector<SourcePreview> CountAgainst(std::vector<SourceRoutes>& sources, cons
 template <typename Keep>
 std::vector<Ipv4Network> MergedRoutes(const std::vector<SourceRoutes>& sources, Keep keep) {
   std::vector<Ipv4Network> merged;
-  for (const SourceRoutes& source : sources) std::copy_if(source.routes.begin(), source.routes.end(), std::back_inserter(merged), keep);
+  for (const SourceRoutes& source : sources)
+    std::copy_if(source.routes.begin(), source.routes.end(), std::back_inserter(merged), keep);
   return netaddr::DropContained(std::move(merged));
 }
 
@@ -124,7 +127,10 @@ SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, RouteJobOptions 
 class BatchSender {
  public:
   BatchSender(RouterSession& session, const operation::OperationContext& ctx)
-      : session_(session), ctx_(ctx), quiet_(session, operation::OperationContext(silent_, operation::StopCondition(ctx.Stop().Deadline()))) {}
+      : session_(session),
+        ctx_(ctx),
+        quiet_(session,
+               operation::OperationContext(silent_, operation::StopCondition(ctx.Stop().Deadline()))) {}
 
   struct Outcome {
     std::vector<bool> applied;  // per command
@@ -140,12 +146,15 @@ class BatchSender {
     for (std::size_t start = 0; start < all.size(); start += kCommandsPerBatch) {
       if (ctx_.Stop().Due()) {
         outcome.stopped = true;
-        if (!ctx_.Stop().StopRequested()) outcome.error = Append(outcome.error, ctx_.Stop().Check(SentText(start, all.size())));
+        if (!ctx_.Stop().StopRequested())
+          outcome.error = Append(outcome.error, ctx_.Stop().Check(SentText(start, all.size())));
         if (anyApplied) outcome.saved = SendBatch({{kSaveConfigCommand}}, outcome.error);
         return outcome;
       }
       const std::size_t end = std::min(start + kCommandsPerBatch, all.size());
-      const bool answered = SendBatch({all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end)}, outcome.error);
+      const bool answered = SendBatch(
+          {all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end)},
+          outcome.error);
       for (std::size_t i = start; i < std::min(end, commands.size()); ++i) outcome.applied[i] = answered;
       anyApplied = anyApplied || answered;
       if (end == all.size()) outcome.saved = answered;
@@ -155,7 +164,9 @@ class BatchSender {
   }
 
  private:
-  static std::string SentText(std::size_t done, std::size_t total) { return fmt::format("{} of {} commands sent", done, total); }
+  static std::string SentText(std::size_t done, std::size_t total) {
+    return fmt::format("{} of {} commands sent", done, total);
+  }
 
   // One request; true when the router answered it without any failure.
   bool SendBatch(const std::vector<ParseRequest>& batch, Error& errors) const {
@@ -172,7 +183,8 @@ class BatchSender {
   keeneticCommon quiet_;
 };
 
-std::vector<ParseRequest> AddCommands(const std::vector<Ipv4Network>& routes, const std::string& interfaceId) {
+std::vector<ParseRequest> AddCommands(const std::vector<Ipv4Network>& routes,
+                                      const std::string& interfaceId) {
   std::vector<ParseRequest> commands;
   commands.reserve(routes.size());
   for (const Ipv4Network& route : routes) commands.push_back({AddRouteCommand(route, interfaceId)});
@@ -203,11 +215,14 @@ JobReport SendJob(RouterSession& session, const operation::OperationContext& ctx
   return report;
 }
 
-JobReport Failed(Error error) { return {.error = std::move(error)}; }
+JobReport Failed(Error error) {
+  return {.error = std::move(error)};
+}
 
 }  // namespace
 
-Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId, const std::vector<std::string>& sources,
+Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
+                                          const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
   const keeneticIp ip(session_, ctx_);
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
@@ -215,7 +230,8 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId, const 
   const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
   ListedRoutes listed = LoadSources(sources, ctx_);
   RoutePreview preview;
-  std::vector<Ipv4Network> fresh = MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); });
+  std::vector<Ipv4Network> fresh =
+      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); });
   preview.sources = CountAgainst(listed.sources, coverage);
   preview.newBeforeAggregation = fresh.size();
   preview.newRoutes = MaybeAggregate(std::move(fresh), options).size();
@@ -224,7 +240,8 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId, const 
   return {std::move(preview), {}};
 }
 
-Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId, const std::vector<std::string>& sources,
+Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
+                                          const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
@@ -252,9 +269,11 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
   const ListedRoutes listed = LoadSources(sources, ctx_);
   if (listed.unreadable) return Failed(listed.unreadable);
   const std::vector<Ipv4Network> fresh = MaybeAggregate(
-      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }), options);
+      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
+      options);
   const std::vector<ParseRequest> commands = AddCommands(fresh, interfaceId);
-  return SendJob(session_, ctx_, {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId}, commands, commands.size());
+  return SendJob(session_, ctx_, {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId}, commands,
+                 commands.size());
 }
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
@@ -266,12 +285,14 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
   ListedRoutes listed = LoadSources(sources, ctx_);
   if (listed.unreadable) return Failed(listed.unreadable);
   for (const SourceRoutes& source : listed.sources) {
-    if (source.routes.empty()) return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
+    if (source.routes.empty())
+      return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
   }
   const SyncPlan plan = PlanSync(listed, user.value, options);
   std::vector<ParseRequest> commands = AddCommands(plan.toAdd, interfaceId);
   for (const RciIpRoute* route : plan.toDelete) commands.push_back({DeleteRouteCommand(*route, interfaceId)});
-  return SendJob(session_, ctx_, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, commands, plan.toAdd.size());
+  return SendJob(session_, ctx_, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, commands,
+                 plan.toAdd.size());
 }
 
 }  // namespace mirelo::mirelorestapi

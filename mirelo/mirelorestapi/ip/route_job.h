@@ -67,11 +67,13 @@ struct JobReport {
 
 class RouteJob {
  public:
-  RouteJob(RouterSession& session, operation::OperationContext ctx) : session_(session), ctx_(std::move(ctx)) {}
+  RouteJob(RouterSession& session, operation::OperationContext ctx)
+      : session_(session), ctx_(std::move(ctx)) {}
 
   // Reads the sources and the interface's routes; sends no command. A source that cannot be read is
   // reported in its own entry and counts for nothing.
-  [[nodiscard]] Result<RoutePreview> PreviewAdd(const std::string& interfaceId, const std::vector<std::string>& sources,
+  [[nodiscard]] Result<RoutePreview> PreviewAdd(const std::string& interfaceId,
+                                                const std::vector<std::string>& sources,
                                                 RouteJobOptions options = {}) const;
   [[nodiscard]] Result<SyncPreview> PreviewSync(const std::string& interfaceId,
                                                 const std::vector<std::string>& sources,

@@ -16,7 +16,9 @@ http::ClientOptions DownloadOptions(std::chrono::milliseconds timeout) {
   return options;
 }
 
-bool IsSuccess(long statusCode) { return statusCode >= 200 && statusCode < 300; }
+bool IsSuccess(long statusCode) {
+  return statusCode >= 200 && statusCode < 300;
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ Result<std::string> DownloadRouteList(const std::string& url, std::chrono::milli
   http::Response& response = reply.response;
   if (!IsSuccess(response.statusCode)) {
     // The reason phrase comes from the server and may hold any bytes.
-    return {{}, Error::Format("wrong status code in response from {}: {}", url, text::ReplaceInvalidUtf8(response.status))};
+    return {{},
+            Error::Format("wrong status code in response from {}: {}", url,
+                          text::ReplaceInvalidUtf8(response.status))};
   }
   return {std::move(response.body), {}};
 }

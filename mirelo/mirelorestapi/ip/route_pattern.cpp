@@ -5,7 +5,9 @@
 namespace mirelo::mirelorestapi {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads the two groups off a whole match of the pattern. Asking RE2 for the group positions costs
 // about three times as much as asking for the match alone, and the groups follow from the match:
@@ -32,7 +34,8 @@ RoutePattern::~RoutePattern() = default;
 
 std::optional<RouteLine> RoutePattern::Match(std::string_view line) const {
   re2::StringPiece match;
-  if (!compiled_->Match(re2::StringPiece(line.data(), line.size()), 0, line.size(), re2::RE2::UNANCHORED, &match, 1)) {
+  if (!compiled_->Match(re2::StringPiece(line.data(), line.size()), 0, line.size(), re2::RE2::UNANCHORED,
+                        &match, 1)) {
     return std::nullopt;
   }
   return SplitMatch({match.data(), match.size()});

@@ -14,8 +14,11 @@ namespace {
 constexpr std::size_t kInvalidLinesShown = 20;
 
 Error RecordInvalidLine(std::string_view line, const operation::OperationContext& ctx) {
-  ctx.Report({.kind = operation::NoteKind::InvalidLine, .text = std::string(line), .pattern = std::string(kRoutePattern)});
-  return Error::New(text::ReplaceInvalidUtf8(fmt::format("line has invalid format: '{}'", text::Excerpt(line))));
+  ctx.Report({.kind = operation::NoteKind::InvalidLine,
+              .text = std::string(line),
+              .pattern = std::string(kRoutePattern)});
+  return Error::New(
+      text::ReplaceInvalidUtf8(fmt::format("line has invalid format: '{}'", text::Excerpt(line))));
 }
 
 Error InvalidLinesError(std::vector<Error> shown, std::size_t notShown) {
@@ -53,7 +56,8 @@ Result<RouteListPlan> PlanRoutesFromText(std::string_view text, std::string_view
       return false;
     }
     if (!covered.value) {
-      plan.commands.push_back({fmt::format("ip route {} {} {} auto", route->network, route->mask, interfaceId)});
+      plan.commands.push_back(
+          {fmt::format("ip route {} {} {} auto", route->network, route->mask, interfaceId)});
     }
     return true;
   });

@@ -16,14 +16,14 @@ inline constexpr std::size_t kInvalidLinesShown = 20;
 
 // One route-list source as a preview shows it.
 struct SourcePreview {
-  std::string source;           // the path or URL as given
-  std::size_t lines = 0;        // non-empty lines
-  std::size_t routeLines = 0;   // lines that gave a route
-  std::size_t invalidLines = 0; // every other non-empty line, including routes that do not convert
+  std::string source;            // the path or URL as given
+  std::size_t lines = 0;         // non-empty lines
+  std::size_t routeLines = 0;    // lines that gave a route
+  std::size_t invalidLines = 0;  // every other non-empty line, including routes that do not convert
   std::vector<std::string> shownInvalidLines;  // the first kInvalidLinesShown of them
-  std::size_t covered = 0;      // route lines the interface already routes
-  std::size_t fresh = 0;        // route lines it does not
-  Error error;                  // the source could not be read
+  std::size_t covered = 0;                     // route lines the interface already routes
+  std::size_t fresh = 0;                       // route lines it does not
+  Error error;                                 // the source could not be read
 };
 
 // A source read and cut into routes.
@@ -36,7 +36,8 @@ struct SourceRoutes {
 bool IsUrlSource(std::string_view source);
 
 // Reads a file (made absolute first) or downloads a URL as a reported step.
-[[nodiscard]] Result<std::string> ReadRouteSource(const std::string& source, const operation::OperationContext& ctx);
+[[nodiscard]] Result<std::string> ReadRouteSource(const std::string& source,
+                                                  const operation::OperationContext& ctx);
 
 // Cuts a route-list text into routes by the route-list rules. Lines that do not match, and route
 // lines whose network or mask does not convert, are invalid: counted and the first ones quoted.

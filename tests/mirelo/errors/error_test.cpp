@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "mirelo/errors/error.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

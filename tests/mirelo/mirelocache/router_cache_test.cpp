@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "mirelo/mirelocache/router_cache.h"
+
+#include <gtest/gtest.h>
 
 namespace mirelo::mirelocache {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "mirelo/mirelorestapimodels/json_reading.h"
@@ -51,8 +51,9 @@ TEST(RciShowScInterfaceModel, ReadsTheSavedWireguardConfiguration) {
   const RciShowScInterface& configuration = decoded.value;
   EXPECT_EQ(configuration.IP.Address.Address, "10.8.0.2");
   const Asc& asc = configuration.Wireguard.Asc;
-  EXPECT_EQ((std::vector<std::string>{asc.Jc, asc.Jmin, asc.Jmax, asc.S1, asc.S2, asc.H1, asc.H2, asc.H3, asc.H4}),
-            (std::vector<std::string>{"4", "10", "50", "1", "2", "1", "2", "3", "111111111-222222222"}));
+  EXPECT_EQ(
+      (std::vector<std::string>{asc.Jc, asc.Jmin, asc.Jmax, asc.S1, asc.S2, asc.H1, asc.H2, asc.H3, asc.H4}),
+      (std::vector<std::string>{"4", "10", "50", "1", "2", "1", "2", "3", "111111111-222222222"}));
   ASSERT_EQ(configuration.Wireguard.Peer.size(), 1u);
   const Peer& peer = configuration.Wireguard.Peer.front();
   EXPECT_EQ(peer.Key, "PK");
@@ -65,7 +66,8 @@ TEST(RciShowScInterfaceModel, ReadsTheSavedWireguardConfiguration) {
 }
 
 TEST(RciShowScInterfaceModel, MissingMembersLeaveFieldsEmpty) {
-  auto decoded = DecodeJson<RciShowScInterfaces>(R"({"Bridge0": {"ip": {"address": {"dhcp": true}}}, "Null": null})");
+  auto decoded =
+      DecodeJson<RciShowScInterfaces>(R"({"Bridge0": {"ip": {"address": {"dhcp": true}}}, "Null": null})");
   ASSERT_FALSE(decoded.error) << decoded.error.Text();
   EXPECT_EQ(decoded.value.at("Bridge0").IP.Address.Address, "");
   EXPECT_TRUE(decoded.value.at("Bridge0").Wireguard.Peer.empty());
@@ -87,18 +89,19 @@ TEST_P(ScInterfaceBadReply, FailsDecoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     WrongTypes, ScInterfaceBadReply,
-    ::testing::Values(BadReply{"asc value as a number", R"({"W": {"wireguard": {"asc": {"jc": 4}}}})"},
-                      BadReply{"peer list as an object", R"({"W": {"wireguard": {"peer": {"key": "k"}}}})"},
-                      BadReply{"keepalive as a string",
-                               R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": "25"}}]}}})"},
-                      BadReply{"keepalive as a fraction",
-                               R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": 25.5}}]}}})"},
-                      BadReply{"keepalive past the signed range",
-                               R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": 9223372036854775808}}]}}})"},
-                      BadReply{"address record as a string", R"({"W": {"ip": {"address": "dhcp"}}})"},
-                      BadReply{"entry as a list", R"({"W": []})"},
-                      BadReply{"not JSON", "<html>"},
-                      BadReply{"a list instead of the name map", "[]"}));
+    ::testing::Values(
+        BadReply{"asc value as a number", R"({"W": {"wireguard": {"asc": {"jc": 4}}}})"},
+        BadReply{"peer list as an object", R"({"W": {"wireguard": {"peer": {"key": "k"}}}})"},
+        BadReply{"keepalive as a string",
+                 R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": "25"}}]}}})"},
+        BadReply{"keepalive as a fraction",
+                 R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": 25.5}}]}}})"},
+        BadReply{
+            "keepalive past the signed range",
+            R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": 9223372036854775808}}]}}})"},
+        BadReply{"address record as a string", R"({"W": {"ip": {"address": "dhcp"}}})"},
+        BadReply{"entry as a list", R"({"W": []})"}, BadReply{"not JSON", "<html>"},
+        BadReply{"a list instead of the name map", "[]"}));
 
 TEST(RciShowInterfaceModel, WrongTypesFailDecoding) {
   EXPECT_TRUE(DecodeJson<RciShowInterfaces>(R"({"W": {"connected": true}})").error);

@@ -12,11 +12,12 @@ TEST(RciIpRouteListTest, ReadsAListABareObjectOrNothing) {
     const char* body;
     std::size_t routes;
   };
-  for (const Case& c : std::vector<Case>{{R"([{"network":"10.0.0.0","mask":"255.0.0.0","interface":"W"},{"host":"1.2.3.4"}])", 2},
-                                         {R"({"host":"1.2.3.4","interface":"W","auto":true,"index":1})", 1},
-                                         {"[]", 0},
-                                         {"{}", 0},
-                                         {"null", 0}}) {
+  for (const Case& c : std::vector<Case>{
+           {R"([{"network":"10.0.0.0","mask":"255.0.0.0","interface":"W"},{"host":"1.2.3.4"}])", 2},
+           {R"({"host":"1.2.3.4","interface":"W","auto":true,"index":1})", 1},
+           {"[]", 0},
+           {"{}", 0},
+           {"null", 0}}) {
     const auto decoded = DecodeJson<RciIpRouteList>(c.body);
     EXPECT_FALSE(decoded.error) << c.body << ": " << decoded.error.Text();
     EXPECT_EQ(decoded.value.Routes.size(), c.routes) << c.body;

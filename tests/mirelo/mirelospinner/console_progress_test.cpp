@@ -1,10 +1,11 @@
+#include "mirelo/mirelospinner/console_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "mirelo/mirelolog/color.h"
 #include "mirelo/mirelolog/log.h"
-#include "mirelo/mirelospinner/console_progress.h"
 #include "mirelo/operation/context.h"
 
 namespace {
@@ -39,8 +40,8 @@ TEST(ConsoleLines, ColourRule) {
     bool coloured;
   };
   const std::vector<Case> cases = {
-      {nullptr, "xterm", true, true},  {"", "xterm", true, true},      {"1", "xterm", true, false},
-      {nullptr, "dumb", true, false},  {nullptr, nullptr, true, true}, {nullptr, "xterm", false, false},
+      {nullptr, "xterm", true, true}, {"", "xterm", true, true},      {"1", "xterm", true, false},
+      {nullptr, "dumb", true, false}, {nullptr, nullptr, true, true}, {nullptr, "xterm", false, false},
   };
   for (const auto& [noColor, term, terminal, coloured] : cases) {
     EXPECT_EQ(mirelolog::ColorRule(noColor, term, terminal), coloured)
@@ -63,7 +64,8 @@ TEST(ConsoleProgress, StepPrintsStartAndCompletedLines) {
     });
     EXPECT_FALSE(error);
   });
-  EXPECT_TRUE(output.starts_with("\u231b   Fetching static routes ...\n\u2705   Fetching static routes completed after "))
+  EXPECT_TRUE(output.starts_with(
+      "\u231b   Fetching static routes ...\n\u2705   Fetching static routes completed after "))
       << output;
   EXPECT_TRUE(output.ends_with("ms\n")) << output;
 }
@@ -73,7 +75,8 @@ TEST(ConsoleProgress, FailedStepGivesTheFailedLineAndTheSameError) {
   const mirelo::operation::OperationContext ctx(console);
   const mirelo::Error failure = mirelo::Error::New("router said no");
   mirelo::Error returned;
-  const std::string output = Capture([&] { returned = ctx.RunStep({.kind = StepKind::SignIn}, [&] { return failure; }); });
+  const std::string output =
+      Capture([&] { returned = ctx.RunStep({.kind = StepKind::SignIn}, [&] { return failure; }); });
   EXPECT_EQ(returned.Text(), "router said no");
   EXPECT_NE(output.find("\u26d4   Authorizing in Keenetic failed after "), std::string::npos) << output;
 }
@@ -117,7 +120,8 @@ TEST(ConsoleProgress, TitlesAndNoteLinesOfEveryKind) {
       {{.kind = NoteKind::NothingToAddFromUrl, .source = "http://x"},
        "      \u25aa No need to add new static routes from http://x url\n"},
       {{.kind = NoteKind::InvalidLine, .text = "bad", .pattern = "re"},
-       "      \u25aa Skipping line with invalid format: 'bad'\n      \u25aa It doesn't satisfy regexp: 're'\n"},
+       "      \u25aa Skipping line with invalid format: 'bad'\n      \u25aa It doesn't satisfy regexp: "
+       "'re'\n"},
       {{.kind = NoteKind::NothingToDelete}, "No need to delete static routes\n"},
       {{.kind = NoteKind::RouterMessage, .text = "saving"}, ""},
   };
@@ -130,8 +134,10 @@ TEST(ConsoleProgress, TitlesAndNoteLinesOfEveryKind) {
   // Texts from the router and from route lists reach the terminal with their control characters escaped.
   EXPECT_EQ(Capture([&] { echoing.Noted({.kind = NoteKind::RouterMessage, .text = "\x1b]0;pwned\x07ok"}); }),
             "      \u25aa \\x1b]0;pwned\\x07ok\n");
-  EXPECT_EQ(Capture([&] { console.Noted({.kind = NoteKind::InvalidLine, .text = "\x1b[2Jx\r", .pattern = "re"}); }),
-            "      \u25aa Skipping line with invalid format: '\\x1b[2Jx\r'\n      \u25aa It doesn't satisfy regexp: 're'\n");
+  EXPECT_EQ(
+      Capture([&] { console.Noted({.kind = NoteKind::InvalidLine, .text = "\x1b[2Jx\r", .pattern = "re"}); }),
+      "      \u25aa Skipping line with invalid format: '\\x1b[2Jx\r'\n      \u25aa It doesn't satisfy "
+      "regexp: 're'\n");
 }
 
 }  // namespace

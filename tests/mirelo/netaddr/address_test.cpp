@@ -32,14 +32,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{" 1.2.3.4", false, {}}, AddressCase{"1.2.3.4 ", false, {}},
                       AddressCase{"1,2,3,4", false, {}}, AddressCase{"", false, {}},
                       AddressCase{"::", true, {}}, AddressCase{"::1", true, {}},
-                      AddressCase{"::ffff:1.2.3.4", true, 0x01020304}, AddressCase{"::FFFF:0102:0304", true, 0x01020304},
-                      AddressCase{"::1.2.3.4", true, {}}, AddressCase{"1:2:3:4:5:6:7:8", true, {}},
-                      AddressCase{"1:2:3:4:5:6:1.2.3.4", true, {}}, AddressCase{"1:2:3:4:5:6:7::", true, {}},
-                      AddressCase{"1:2:3:4:5:6:7:8:9", false, {}}, AddressCase{"1:2:3:4:5:6:7:8::", false, {}},
+                      AddressCase{"::ffff:1.2.3.4", true, 0x01020304},
+                      AddressCase{"::FFFF:0102:0304", true, 0x01020304}, AddressCase{"::1.2.3.4", true, {}},
+                      AddressCase{"1:2:3:4:5:6:7:8", true, {}}, AddressCase{"1:2:3:4:5:6:1.2.3.4", true, {}},
+                      AddressCase{"1:2:3:4:5:6:7::", true, {}}, AddressCase{"1:2:3:4:5:6:7:8:9", false, {}},
+                      AddressCase{"1:2:3:4:5:6:7:8::", false, {}},
                       AddressCase{"1:2:3:4:5:6:7:1.2.3.4", false, {}}, AddressCase{"1::2::3", false, {}},
-                      AddressCase{"12345::", false, {}}, AddressCase{":1", false, {}}, AddressCase{"1:", false, {}},
-                      AddressCase{"g::", false, {}}, AddressCase{"::ffff:01.2.3.4", false, {}},
-                      AddressCase{"fe80::1%eth0", false, {}}));
+                      AddressCase{"12345::", false, {}}, AddressCase{":1", false, {}},
+                      AddressCase{"1:", false, {}}, AddressCase{"g::", false, {}},
+                      AddressCase{"::ffff:01.2.3.4", false, {}}, AddressCase{"fe80::1%eth0", false, {}}));
 
 struct PrefixCase {
   const char* text;

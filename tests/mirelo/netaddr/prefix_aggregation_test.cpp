@@ -1,10 +1,10 @@
+#include "mirelo/netaddr/prefix_aggregation.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bitset>
 #include <random>
-
-#include "mirelo/netaddr/prefix_aggregation.h"
 
 namespace mirelo::netaddr {
 namespace {
@@ -13,7 +13,9 @@ using ::testing::ElementsAreArray;
 
 constexpr uint32_t kTen = 0x0A000000;  // 10.0.0.0
 
-Ipv4Network Net(uint32_t offset, int length) { return {kTen + offset, length}; }
+Ipv4Network Net(uint32_t offset, int length) {
+  return {kTen + offset, length};
+}
 
 struct AggregationCase {
   const char* name;
@@ -35,9 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         AggregationCase{"MergesRepeatedly", {Net(0, 25), Net(128, 26), Net(192, 26)}, {Net(0, 24)}},
         AggregationCase{"MergesAcrossInputOrder", {Net(192, 26), Net(0, 25), Net(128, 26)}, {Net(0, 24)}},
         // Neighbours that are not halves of one parent stay apart: merging them would widen.
-        AggregationCase{"NeighboursOfDifferentParentsStay", {Net(128, 25), Net(256, 25)}, {Net(128, 25), Net(256, 25)}},
+        AggregationCase{
+            "NeighboursOfDifferentParentsStay", {Net(128, 25), Net(256, 25)}, {Net(128, 25), Net(256, 25)}},
         AggregationCase{"LoneHalfIsNotWidened", {Net(0, 25)}, {Net(0, 25)}},
-        AggregationCase{"ContainedAndDuplicatesDropped", {Net(0, 16), Net(256, 24), Net(0, 16), Net(5, 32)}, {Net(0, 16)}},
+        AggregationCase{"ContainedAndDuplicatesDropped",
+                        {Net(0, 16), Net(256, 24), Net(0, 16), Net(5, 32)},
+                        {Net(0, 16)}},
         AggregationCase{"HostRoutesMerge", {Net(0, 32), Net(1, 32), Net(2, 32), Net(3, 32)}, {Net(0, 30)}},
         AggregationCase{"WholeSpace", {{0, 1}, {0x80000000, 1}}, {{0, 0}}}),
     [](const ::testing::TestParamInfo<AggregationCase>& param) { return std::string(param.param.name); });
@@ -46,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::bitset<256> AddressesOf(const std::vector<Ipv4Network>& networks) {
   std::bitset<256> covered;
   for (const Ipv4Network& network : networks) {
-    for (uint32_t address = network.address; address <= network.Last(); ++address) covered.set(address - kTen);
+    for (uint32_t address = network.address; address <= network.Last(); ++address)
+      covered.set(address - kTen);
   }
   return covered;
 }
@@ -58,7 +64,8 @@ bool NoTwoMergeable(const std::vector<Ipv4Network>& networks) {
       const Ipv4Network& a = networks[i];
       const Ipv4Network& b = networks[j];
       if (a.Contains(b.address) && a.length <= b.length) return false;
-      if (a.length == b.length && a.length > 0 && (a.address ^ b.address) == (uint32_t{1} << (32 - a.length))) return false;
+      if (a.length == b.length && a.length > 0 && (a.address ^ b.address) == (uint32_t{1} << (32 - a.length)))
+        return false;
     }
   }
   return true;

@@ -18,7 +18,8 @@ using operation::StopCondition;
 // Shows nothing, but calls `onCount` with every count.
 class CountWatcher final : public operation::ProgressSink {
  public:
-  explicit CountWatcher(std::function<void(const operation::Count&)> onCount) : onCount_(std::move(onCount)) {}
+  explicit CountWatcher(std::function<void(const operation::Count&)> onCount)
+      : onCount_(std::move(onCount)) {}
   void StepStarted(const operation::Step&) override {}
   void StepEnded(const operation::Step&, std::chrono::milliseconds, const Error&) override {}
   void Noted(const operation::Note&) override {}
@@ -64,7 +65,8 @@ TEST_F(OperationContextTest, StopDuringABatchEndsItBeforeTheNextChunk) {
   CountWatcher stopAfterFirstChunk([&](const operation::Count& count) {
     if (count.done == 50) source.request_stop();
   });
-  const mirelorestapi::keeneticCommon common(Session(), OperationContext(stopAfterFirstChunk, StopCondition(source.get_token())));
+  const mirelorestapi::keeneticCommon common(
+      Session(), OperationContext(stopAfterFirstChunk, StopCondition(source.get_token())));
 
   const auto sent = common.ExecutePostParse(RouteCommands(120));
 
@@ -80,7 +82,8 @@ TEST_F(OperationContextTest, StopDuringTheActivationWaitEndsItAtOnce) {
   sim_.SetConnectDelay(std::nullopt);
   std::stop_source source;
   operation::NullProgress quiet;
-  const mirelorestapi::keeneticInterface interfaces(Session(), OperationContext(quiet, StopCondition(source.get_token())));
+  const mirelorestapi::keeneticInterface interfaces(
+      Session(), OperationContext(quiet, StopCondition(source.get_token())));
 
   Error error;
   std::thread waiting([&] { error = interfaces.WaitUntilInterfaceIsUp("Wireguard3", {1h, 1h}); });
@@ -114,7 +117,8 @@ TEST_F(OperationContextTest, DeadlineCutsARequestWhoseReplyNeverComes) {
   silence.delay = 1h;
   sim_.AddFault(silence);
   operation::NullProgress quiet;
-  const mirelorestapi::keeneticCommon common(Session(), OperationContext(quiet, StopCondition(StopCondition::Clock::now() + 300ms)));
+  const mirelorestapi::keeneticCommon common(
+      Session(), OperationContext(quiet, StopCondition(StopCondition::Clock::now() + 300ms)));
 
   const auto body = common.ExecuteGetSubPath("/rci/show/version");
 

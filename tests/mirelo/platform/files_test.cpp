@@ -1,15 +1,16 @@
+#include "mirelo/platform/files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "mirelo/platform/files.h"
-#include "tests/support/temp_directory.h"
-
 #include <filesystem>
+
+#include "tests/support/temp_directory.h"
 
 namespace {
 
-using ::testing::HasSubstr;
 using mirelo::platform::ReadWholeFile;
+using ::testing::HasSubstr;
 
 TEST(ReadWholeFile, ReadsBytesAndRefusesWhatIsNotAFile) {
   mirelo::testing::TempDirectory directory;
@@ -21,9 +22,13 @@ TEST(ReadWholeFile, ReadsBytesAndRefusesWhatIsNotAFile) {
 
 TEST(AbsolutePath, ResolvesDotsAndTheEmptyPath) {
   const std::string current = std::filesystem::current_path().string();
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", current}, {".", current}, {"/a/b/../c/./d", "/a/c/d"}, {"/a//b/", "/a/b"}, {"x/../y", current + "/y"}};
-  for (const auto& [given, expected] : cases) EXPECT_EQ(mirelo::platform::AbsolutePath(given).value, expected) << given;
+  const std::vector<std::pair<std::string, std::string>> cases = {{"", current},
+                                                                  {".", current},
+                                                                  {"/a/b/../c/./d", "/a/c/d"},
+                                                                  {"/a//b/", "/a/b"},
+                                                                  {"x/../y", current + "/y"}};
+  for (const auto& [given, expected] : cases)
+    EXPECT_EQ(mirelo::platform::AbsolutePath(given).value, expected) << given;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -221,7 +220,8 @@ std::string AnswerToHeaders(int port, const std::string& headers) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
   if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      send(connection, headers.data(), headers.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(headers.size())) {
+      send(connection, headers.data(), headers.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(headers.size())) {
     char chunk[256];
     const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
     if (got > 0) answer.assign(chunk, static_cast<std::size_t>(got));
@@ -264,8 +264,8 @@ TEST_F(DevServerTest, ASignalStopsTheRunningCallWhichStillGetsItsAnswer) {
   silent.never_answer = true;
   sim.AddFault(silent);
   std::thread signIn([&] {
-    const json reply =
-        Call("App.TestRouterConnection", {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "right"}}});
+    const json reply = Call("App.TestRouterConnection",
+                            {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "right"}}});
     EXPECT_THAT(reply.value("error", ""), HasSubstr("the operation was stopped"));
   });
   while (sim.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,10 +1,11 @@
+#include "shell/devserver/event_stream.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <thread>
 
-#include "shell/devserver/event_stream.h"
 #include "tests/shell/devserver/devserver_process.h"
 #include "tests/support/temp_directory.h"
 
@@ -27,7 +28,8 @@ std::vector<std::string> DataLines(const std::string& body) {
 TEST(EventStream, ListenersReceiveEveryEventInOrderUntilClosed) {
   EventStream events;
   httplib::Server server;
-  server.Get("/events", [&](const httplib::Request&, httplib::Response& response) { events.Serve(response); });
+  server.Get("/events",
+             [&](const httplib::Request&, httplib::Response& response) { events.Serve(response); });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
 
@@ -35,11 +37,12 @@ TEST(EventStream, ListenersReceiveEveryEventInOrderUntilClosed) {
   std::atomic<bool> connected{false};
   std::thread listening([&] {
     httplib::Client client("127.0.0.1", port);
-    client.Get("/events", [&](const httplib::Response&) { return connected = true; },
-               [&](const char* data, std::size_t size) {
-                 body.append(data, size);
-                 return true;
-               });
+    client.Get(
+        "/events", [&](const httplib::Response&) { return connected = true; },
+        [&](const char* data, std::size_t size) {
+          body.append(data, size);
+          return true;
+        });
   });
   // The listener counts from its first byte; publish until the first event arrived, then the rest.
   while (!connected) {
@@ -66,16 +69,22 @@ TEST(EventStream, TheWebModeStreamsOnlyToItsOwnPage) {
   const std::string own = "http://127.0.0.1:" + std::to_string(server.port);
   EXPECT_EQ(client.Get("/bridge/events")->status, 403);
   EXPECT_EQ(client.Get("/bridge/events", {{"X-Bridge-Token", "wrong"}})->status, 403);
-  EXPECT_EQ(client.Get("/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Origin", "http://evil.example"}})->status, 403);
-  EXPECT_EQ(client.Get("/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Host", "evil.example"}})->status, 403);
+  EXPECT_EQ(
+      client.Get("/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Origin", "http://evil.example"}})->status,
+      403);
+  EXPECT_EQ(client.Get("/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Host", "evil.example"}})->status,
+            403);
   // The page's own request is accepted: its headers arrive, then the stream ends with the server.
   std::atomic<int> status{0};
   std::thread listening([&] {
     httplib::Client page("127.0.0.1", server.port);
-    page.Get("/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Origin", own}}, [&](const httplib::Response& response) {
-      status = response.status;
-      return true;
-    }, [](const char*, std::size_t) { return true; });
+    page.Get(
+        "/bridge/events", {{"X-Bridge-Token", "t0ken"}, {"Origin", own}},
+        [&](const httplib::Response& response) {
+          status = response.status;
+          return true;
+        },
+        [](const char*, std::size_t) { return true; });
   });
   while (status == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server.Signal(SIGTERM);

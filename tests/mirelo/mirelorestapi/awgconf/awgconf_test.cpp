@@ -11,10 +11,10 @@
 namespace mirelo::mirelorestapi {
 namespace {
 
+using mirelo::testing::ReplyFault;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using mirelo::testing::ReplyFault;
 
 constexpr const char* kImportPath = "/rci/interface/wireguard/import";
 
@@ -53,13 +53,15 @@ TEST_F(AwgconfTest, ImportSendsTheWholeFileAndReturnsTheNewId) {
   EXPECT_EQ(created.value.Created, "Wireguard0");
   ASSERT_EQ(created.value.Status.size(), 1u);
   EXPECT_EQ(created.value.Status.front().Message, "\"Wireguard0\": imported settings.");
-  EXPECT_THAT(output_, ::testing::StartsWith("\u231b   Adding interface from the config file ...\n"
-                                             "\u2705   Adding interface from the config file completed after "));
+  EXPECT_THAT(output_,
+              ::testing::StartsWith("\u231b   Adding interface from the config file ...\n"
+                                    "\u2705   Adding interface from the config file completed after "));
 
   const auto requests = RequestsTo("POST", kImportPath);
   ASSERT_EQ(requests.size(), 1u);
   const std::string content = platform::ReadWholeFile(path).value;
-  EXPECT_EQ(requests.front().body, R"({"import":")" + crypto::Base64(content) + R"(","name":"","filename":"awg.conf"})");
+  EXPECT_EQ(requests.front().body,
+            R"({"import":")" + crypto::Base64(content) + R"(","name":"","filename":"awg.conf"})");
   // The private key never travels in the clear.
   EXPECT_THAT(requests.front().body, ::testing::Not(HasSubstr("yAnz5TF")));
   EXPECT_THAT(output_, ::testing::Not(HasSubstr("yAnz5TF")));
@@ -73,7 +75,8 @@ TEST_F(AwgconfTest, ImportSendsTheWholeFileAndReturnsTheNewId) {
 
 TEST_F(AwgconfTest, ImportNamesTheFileByTheConnectionNameOrThePath) {
   ASSERT_FALSE(Import(DataFile("plain.conf"), "Office VPN").error);
-  EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("name":"","filename":"Office VPN"})"));
+  EXPECT_THAT(RequestsTo("POST", kImportPath).back().body,
+              HasSubstr(R"("name":"","filename":"Office VPN"})"));
   const std::string windowsStyle = WriteConf("dir\\home.conf", "[Interface]\n");
   (void)Import(windowsStyle, "");  // the router refuses this file; only the name it was sent under matters
   EXPECT_THAT(RequestsTo("POST", kImportPath).back().body, HasSubstr(R"("filename":"home.conf"})"));
@@ -112,7 +115,8 @@ TEST_F(AwgconfTest, ImportRefusedByTheRouterForAnUnreadableFile) {
 }
 
 TEST_F(AwgconfTest, ImportReplyWithoutErrorsSucceedsEvenWithoutId) {
-  sim_.AddFault(ReplyFault("POST", kImportPath, 500, R"({"status": [{"status": "message", "message": "m"}]})"));
+  sim_.AddFault(
+      ReplyFault("POST", kImportPath, 500, R"({"status": [{"status": "message", "message": "m"}]})"));
   auto created = Import(DataFile("awg.conf"), "");
   EXPECT_FALSE(created.error) << created.error.Text();
   EXPECT_EQ(created.value.Created, "");
@@ -128,7 +132,8 @@ TEST_F(AwgconfTest, ImportWhoseReplyIsLostIsNeverSentAgain) {
   for (const bool routerActed : {true, false}) {
     sim_.RemoveInterface("Wireguard0");
     sim_.ClearFaults();
-    router_sim::Fault lost{.method = "POST", .path_prefix = kImportPath, .count = -1, .close_connection = true};
+    router_sim::Fault lost{
+        .method = "POST", .path_prefix = kImportPath, .count = -1, .close_connection = true};
     lost.pass_through = routerActed;
     sim_.AddFault(lost);
     sim_.ClearRequests();
@@ -140,8 +145,9 @@ TEST_F(AwgconfTest, ImportWhoseReplyIsLostIsNeverSentAgain) {
       EXPECT_EQ(created.value.Created, "Wireguard0");
       EXPECT_TRUE(sim_.GetInterface("Wireguard0"));
     } else {
-      EXPECT_THAT(created.error.Text(), HasSubstr("the reply to the import was lost and it is unknown whether the "
-                                                  "router made the interface; look at the router's interface list"));
+      EXPECT_THAT(created.error.Text(),
+                  HasSubstr("the reply to the import was lost and it is unknown whether the "
+                            "router made the interface; look at the router's interface list"));
       EXPECT_FALSE(sim_.GetInterface("Wireguard0"));
     }
     EXPECT_FALSE(sim_.GetInterface("Wireguard1")) << routerActed;
@@ -161,9 +167,10 @@ TEST_F(AwgconfTest, ConfigureSendsAllNineWhenOneDiffers) {
   asc.h4 = "5";
   AddInterfaceWithAsc(asc);
   ASSERT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
-  EXPECT_THAT(sim_.Commands(),
-              ElementsAre("interface Wireguard4 wireguard asc 4 10 50 1 2 1 2 3 4", "system configuration save"));
-  EXPECT_THAT(output_, HasSubstr("\u2705   Configuring Wireguard4 interface with ASC parameters completed after "));
+  EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard4 wireguard asc 4 10 50 1 2 1 2 3 4",
+                                           "system configuration save"));
+  EXPECT_THAT(output_,
+              HasSubstr("\u2705   Configuring Wireguard4 interface with ASC parameters completed after "));
   EXPECT_EQ(sim_.GetSavedInterface("Wireguard4")->wireguard->asc, AwgConfAsc());
 }
 
@@ -177,10 +184,12 @@ TEST_F(AwgconfTest, ConfigureComparesTexts) {
 
 TEST_F(AwgconfTest, ConfigureTakesValuesWithoutInlineComments) {
   AddInterfaceWithAsc(AwgConfAsc());
-  const std::string path = WriteConf(
-      "comments.conf", "[Interface]\nJc = 5 # more junk\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n");
+  const std::string path = WriteConf("comments.conf",
+                                     "[Interface]\nJc = 5 # more junk\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = "
+                                     "2\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n");
   ASSERT_FALSE(Configure(path, "Wireguard4"));
-  EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard4 wireguard asc 5 10 50 1 2 1 2 3 4", "system configuration save"));
+  EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard4 wireguard asc 5 10 50 1 2 1 2 3 4",
+                                           "system configuration save"));
 }
 
 TEST_F(AwgconfTest, ConfigureReadsARelativePathFromTheWorkingDirectory) {
@@ -212,7 +221,8 @@ class ConfigureFailures : public AwgconfTest, public ::testing::WithParamInterfa
 TEST_P(ConfigureFailures, SendNothing) {
   AddInterfaceWithAsc(router_sim::Asc::PlainWireguard());
   const ConfigureFailure& failure = GetParam();
-  const std::string written = *failure.conf == '\0' ? DataFile("awg.conf") : WriteConf("f.conf", failure.conf);
+  const std::string written =
+      *failure.conf == '\0' ? DataFile("awg.conf") : WriteConf("f.conf", failure.conf);
   const std::string path = std::string(failure.path) == "written" ? written : failure.path;
   EXPECT_EQ(Configure(path, failure.id).Text(), failure.error) << failure.what;
   EXPECT_THAT(sim_.Commands(), IsEmpty());
@@ -222,18 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ConfigureFailures,
     ::testing::Values(
         ConfigureFailure{"empty path", "", "", "Wireguard4", "conf-file flag is required"},
-        ConfigureFailure{"empty id", "", "written", "", "please specify a keenetic interface id via flag/field/variable"},
+        ConfigureFailure{"empty id", "", "written", "",
+                         "please specify a keenetic interface id via flag/field/variable"},
         ConfigureFailure{"unknown id", "", "written", "wireguard4",
-                         "keenetic router doesn't have interface with id 'wireguard4'. Verify that you specified correct ID"},
+                         "keenetic router doesn't have interface with id 'wireguard4'. Verify that you "
+                         "specified correct ID"},
         ConfigureFailure{"key in lower case", "[Interface]\njc = 4\n", "written", "Wireguard4",
                          "error when getting key of section \"Interface\": key \"Jc\" not exists"},
         ConfigureFailure{"no Interface section", "[Peer]\n", "written", "Wireguard4",
                          "section \"Interface\" does not exist"},
-        ConfigureFailure{"value that would add words to the command",
-                         "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 1\nH3 = 1\nH4 = 1\n",
-                         "written", "Wireguard4",
-                         "Jc value \"4 5\" can't go into a router command: it must be one word of letters, "
-                         "digits, \".\", \"_\", \"-\", \"/\" and \":\""}));
+        ConfigureFailure{
+            "value that would add words to the command",
+            "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 1\nH3 = 1\nH4 = 1\n",
+            "written", "Wireguard4",
+            "Jc value \"4 5\" can't go into a router command: it must be one word of letters, "
+            "digits, \".\", \"_\", \"-\", \"/\" and \":\""}));
 
 }  // namespace
 }  // namespace mirelo::mirelorestapi

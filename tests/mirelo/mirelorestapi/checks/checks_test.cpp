@@ -1,19 +1,20 @@
+#include "mirelo/mirelorestapi/checks/checks.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
-using ::testing::HasSubstr;
 using mirelo::testing::kAwgAddress;
 using mirelo::testing::kAwgEndpoint;
 using mirelo::testing::kAwgPeerKey;
 using mirelo::testing::ReplyFault;
+using ::testing::HasSubstr;
 
 class ChecksTest : public mirelo::testing::InterfaceFixture {
  protected:
@@ -30,8 +31,9 @@ class ChecksTest : public mirelo::testing::InterfaceFixture {
 
   // awg.conf with its peer and interface parts replaced.
   std::string Conf(const std::string& interfaceLines, const std::string& peerLines) const {
-    return WriteConf("variant.conf", "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n" +
-                                         interfaceLines + "\n[Peer]\n" + peerLines + "\n");
+    return WriteConf("variant.conf",
+                     "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n" +
+                         interfaceLines + "\n[Peer]\n" + peerLines + "\n");
   }
 
   std::string output_;
@@ -39,7 +41,8 @@ class ChecksTest : public mirelo::testing::InterfaceFixture {
 
 TEST_F(ChecksTest, InterfaceExistsComparesIdsExactly) {
   Error error;
-  const std::string output = CaptureStdout([&] { error = Checks().CheckInterfaceExists("GigabitEthernet0/0"); });
+  const std::string output =
+      CaptureStdout([&] { error = Checks().CheckInterfaceExists("GigabitEthernet0/0"); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(output, HasSubstr("Fetching interfaces completed"));
   EXPECT_TRUE(Session().Cache().Interfaces());
@@ -60,7 +63,8 @@ TEST_F(ChecksTest, InterfaceExistsPassesAFetchErrorOn) {
 }
 
 TEST_F(ChecksTest, EmptyInterfaceIdFailsWithoutRequest) {
-  EXPECT_EQ(Checks().CheckInterfaceId("").Text(), "please specify a keenetic interface id via flag/field/variable");
+  EXPECT_EQ(Checks().CheckInterfaceId("").Text(),
+            "please specify a keenetic interface id via flag/field/variable");
   EXPECT_FALSE(Checks().CheckInterfaceId("x"));
   EXPECT_TRUE(sim_.Requests().empty());
 }

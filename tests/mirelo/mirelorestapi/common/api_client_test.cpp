@@ -11,9 +11,9 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
+using ::testing::HasSubstr;
 
 class ApiClient : public mirelo::testing::RouterFixture {};
 
@@ -74,7 +74,8 @@ TEST_F(ApiClient, SessionCookieNeverReachesAnotherRouter) {
   UseCredentials("admin", "second router");
   settings_.URL = second.BaseUrl();
   EXPECT_FALSE(Common().ExecuteGetSubPath("/rci/show/version").error);
-  for (const auto& request : second.Requests()) EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
+  for (const auto& request : second.Requests())
+    EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
 }
 
 TEST_F(ApiClient, RedirectToAnotherHostCarriesNoSessionCookie) {
@@ -113,9 +114,11 @@ TEST_F(ApiClient, UnreadableCookieFileStopsEveryRequestAndIsNamed) {
   const std::string path = Session().Cookies().getKeeneticCacheFile().value.path;
   mirelo::testing::TempDirectory scratch;
   const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
-  for (const auto& [content, reason] : {std::pair<std::string, std::string>{"{\"cookie\": 7}", "type must be object"},
-                                        {deep, "nested deeper than 64 levels"}}) {
-    std::filesystem::copy_file(scratch.WriteFile("bad", content), path, std::filesystem::copy_options::overwrite_existing);
+  for (const auto& [content, reason] :
+       {std::pair<std::string, std::string>{"{\"cookie\": 7}", "type must be object"},
+        {deep, "nested deeper than 64 levels"}}) {
+    std::filesystem::copy_file(scratch.WriteFile("bad", content), path,
+                               std::filesystem::copy_options::overwrite_existing);
     const auto body = Common().ExecuteGetSubPath("/rci/show/version");
     EXPECT_THAT(body.error.Text(), HasSubstr("cookie cache file " + path + " is damaged"));
     EXPECT_THAT(body.error.Text(), HasSubstr(reason));

@@ -9,11 +9,11 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using mirelo::Error;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 class Auth : public mirelo::testing::RouterFixture {
  protected:
@@ -43,15 +43,19 @@ TEST_F(Auth, SignsInFromScratch) {
   for (const auto& request : sim_.Requests()) exchange.push_back(request.method + " " + request.path);
   EXPECT_THAT(exchange, ::testing::ElementsAre("GET /auth", "POST /auth", "GET /rci/show/system/mode",
                                                "GET /rci/show/version"));
-  EXPECT_THAT(output_, StartsWith("\u231b   Authorizing in Keenetic ...\n\u2705   Authorizing in Keenetic completed after "));
-  EXPECT_THAT(output_, HasSubstr("\n      \u25aa Router: Hopper (KN-3810)\n      \u25aa OS version: 4.2.1\n"));
+  EXPECT_THAT(
+      output_,
+      StartsWith("\u231b   Authorizing in Keenetic ...\n\u2705   Authorizing in Keenetic completed after "));
+  EXPECT_THAT(output_,
+              HasSubstr("\n      \u25aa Router: Hopper (KN-3810)\n      \u25aa OS version: 4.2.1\n"));
   EXPECT_EQ(Session().Cache().Runtime().RouterInfo.Version.Model, "Hopper (KN-3810)");
 
   // The cookie the router handed out is stored and carried by the sign-in's POST.
   const std::string cookie = Session().Cookies().getAuthCookie().value;
   EXPECT_THAT(cookie, ::testing::MatchesRegex("[A-Z]+=[A-Z]{16}"));
   EXPECT_EQ(RequestsTo("POST", "/auth").at(0).Header("Cookie"), cookie);
-  EXPECT_THAT(RequestsTo("POST", "/auth").at(0).body, ::testing::MatchesRegex(R"(\{"login":"admin","password":"[0-9a-f]{64}"\})"));
+  EXPECT_THAT(RequestsTo("POST", "/auth").at(0).body,
+              ::testing::MatchesRegex(R"(\{"login":"admin","password":"[0-9a-f]{64}"\})"));
 }
 
 TEST_F(Auth, StoredCookieAcceptedCostsOneGetAndNoPost) {
@@ -89,14 +93,19 @@ TEST_F(Auth, RouterFailuresGiveTheirTexts) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"wrong password", [](auto&) {}, "admin", "wrong", "can't authorize in keenetic. Verify your login and password"},
+      {"wrong password", [](auto&) {}, "admin", "wrong",
+       "can't authorize in keenetic. Verify your login and password"},
       {"500 on /auth", [](auto& sim) { sim.AddFault(ReplyFault("GET", "/auth", 500, "oops")); }, "admin",
-       mirelo::testing::kTestPassword, "keenetic router is not available, status code: 500, status: 500 Internal Server Error"},
-      {"extender mode", [](auto& sim) { sim.SetMode("extender", "extender"); }, "admin", mirelo::testing::kTestPassword,
+       mirelo::testing::kTestPassword,
+       "keenetic router is not available, status code: 500, status: 500 Internal Server Error"},
+      {"extender mode", [](auto& sim) { sim.SetMode("extender", "extender"); }, "admin",
+       mirelo::testing::kTestPassword,
        "router is not in router mode (active: extender, selected: extender). Only router mode is supported"},
-      {"selected differs", [](auto& sim) { sim.SetMode("router", "extender"); }, "admin", mirelo::testing::kTestPassword,
+      {"selected differs", [](auto& sim) { sim.SetMode("router", "extender"); }, "admin",
+       mirelo::testing::kTestPassword,
        "router is not in router mode (active: router, selected: extender). Only router mode is supported"},
-      {"capitalised mode", [](auto& sim) { sim.SetMode("Router", "router"); }, "admin", mirelo::testing::kTestPassword,
+      {"capitalised mode", [](auto& sim) { sim.SetMode("Router", "router"); }, "admin",
+       mirelo::testing::kTestPassword,
        "router is not in router mode (active: Router, selected: router). Only router mode is supported"},
   };
   for (const auto& [name, arrange, login, password, expected] : cases) {
@@ -134,12 +143,14 @@ TEST_F(Auth, UnreachableRouterIsRetriedThenReported) {
   EXPECT_EQ(RequestsTo("GET", "/auth").size(), 4U);
   ASSERT_TRUE(error.IsCombined()) << error.Text();
   EXPECT_THAT(error.Text(), StartsWith("GET \"" + sim_.BaseUrl() + "/auth\": "));
-  EXPECT_THAT(error.Text(), ::testing::EndsWith("; keenetic router is not available, status code: 0, status: "));
+  EXPECT_THAT(error.Text(),
+              ::testing::EndsWith("; keenetic router is not available, status code: 0, status: "));
 }
 
 TEST_F(Auth, PasswordIsNeverWrittenToTheCookieFile) {
   SignIn();
-  const std::string content = mirelo::platform::ReadWholeFile(Session().Cookies().getKeeneticCacheFile().value.path).value;
+  const std::string content =
+      mirelo::platform::ReadWholeFile(Session().Cookies().getKeeneticCacheFile().value.path).value;
   EXPECT_THAT(content, ::testing::Not(HasSubstr(mirelo::testing::kTestPassword)));
 }
 

@@ -6,10 +6,10 @@
 
 namespace {
 
-using ::testing::HasSubstr;
 using mirelo::mirelorestapimodels::ParseRequest;
 using mirelo::testing::DropFault;
 using mirelo::testing::ReplyFault;
+using ::testing::HasSubstr;
 
 std::vector<ParseRequest> RouteCommands(int count) {
   std::vector<ParseRequest> commands;
@@ -66,11 +66,10 @@ TEST_F(Batch, RefusedCommandsAreReportedAndResultsStillReturned) {
 }
 
 TEST_F(Batch, OnlyLowerCaseErrorEntriesCount) {
-  const std::string reply =
-      R"([{"parse":{"status":[{"status":"Error","code":"1","ident":"X","message":"a"},)"
-      R"({"status":"warning","code":"2","ident":"Y","message":"b"},)"
-      R"({"status":"error","code":"3","ident":"Z","message":"c"},)"
-      R"({"status":"error","code":"4","ident":"W","message":"d"}]}}])";
+  const std::string reply = R"([{"parse":{"status":[{"status":"Error","code":"1","ident":"X","message":"a"},)"
+                            R"({"status":"warning","code":"2","ident":"Y","message":"b"},)"
+                            R"({"status":"error","code":"3","ident":"Z","message":"c"},)"
+                            R"({"status":"error","code":"4","ident":"W","message":"d"}]}}])";
   sim_.AddFault(ReplyFault("POST", "/rci/", 200, reply));
   const auto result = Common().ExecutePostParse({{"anything"}});
   EXPECT_EQ(result.error.Text(), "error - 3 - Z - c; error - 4 - W - d");

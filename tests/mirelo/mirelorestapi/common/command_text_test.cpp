@@ -1,9 +1,9 @@
+#include "mirelo/mirelorestapi/common/command_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "mirelo/mirelorestapi/common/command_text.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -13,14 +13,25 @@ TEST(CommandWord, AcceptsOneWordOnly) {
   EXPECT_FALSE(CheckCommandWord("interface id", "GigabitEthernet0/0"));
   EXPECT_FALSE(CheckCommandWord("H1 value", "111111111-222222222"));
   EXPECT_FALSE(CheckCommandWord("interface id", "PPPoE0.2:x"));
-  const std::vector<std::string> badWords{"",         "Wireguard0 down", "a\tb",   "a\nb",   "a\"b",  "a\xC3",
-                                         "a\u00a0b", "a;b",             "a|b",    "a\x1b[2J", "a'b",   "\u0416",
-                                         std::string("a\0b", 3)};
+  const std::vector<std::string> badWords{"",
+                                          "Wireguard0 down",
+                                          "a\tb",
+                                          "a\nb",
+                                          "a\"b",
+                                          "a\xC3",
+                                          "a\u00a0b",
+                                          "a;b",
+                                          "a|b",
+                                          "a\x1b[2J",
+                                          "a'b",
+                                          "\u0416",
+                                          std::string("a\0b", 3)};
   for (const std::string& bad : badWords) {
     EXPECT_TRUE(CheckCommandWord("interface id", bad)) << bad;
   }
   EXPECT_EQ(CheckCommandWord("Jc value", "4 5").Text(),
-            "Jc value \"4 5\" can't go into a router command: it must be one word of letters, digits, \".\", \"_\", "
+            "Jc value \"4 5\" can't go into a router command: it must be one word of letters, digits, \".\", "
+            "\"_\", "
             "\"-\", \"/\" and \":\"");
   EXPECT_LT(CheckCommandWord("Jc value", std::string(1000, ' ')).Text().size(), 200U);
 }

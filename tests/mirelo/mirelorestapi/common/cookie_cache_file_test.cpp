@@ -1,3 +1,5 @@
+#include "mirelo/mirelorestapi/common/cookie_cache_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 
 #include "mirelo/config/router_settings.h"
 #include "mirelo/crypto/digest.h"
-#include "mirelo/mirelorestapi/common/cookie_cache_file.h"
 #include "mirelo/platform/files.h"
 #include "tests/support/temp_directory.h"
 

@@ -25,7 +25,8 @@ struct RouterAndSession {
     const mirelorestapi::keeneticCommon common(*session, ctx);
     if (Error error = common.Auth()) return error;
     for (int round = 0; round < 20; ++round) {
-      auto listed = mirelorestapi::keeneticInterface(*session, ctx).GetInterfacesViaRciShowInterfaces(false, {});
+      auto listed =
+          mirelorestapi::keeneticInterface(*session, ctx).GetInterfacesViaRciShowInterfaces(false, {});
       if (listed.error) return listed.error;
       if (Error error = common.Version().error) return error;
     }

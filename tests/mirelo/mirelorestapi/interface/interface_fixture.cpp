@@ -4,7 +4,9 @@
 
 namespace mirelo::testing {
 
-InterfaceFixture::InterfaceFixture() { SignIn(); }
+InterfaceFixture::InterfaceFixture() {
+  SignIn();
+}
 
 std::string InterfaceFixture::DataFile(const std::string& name) {
   return testing::DataFile("awg/" + name);

@@ -1,3 +1,5 @@
+#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,18 +9,17 @@
 #include <thread>
 
 #include "mirelo/config/router_settings.h"
-#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
 using namespace std::chrono_literals;
+using mirelo::testing::ReplyFault;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using mirelo::testing::ReplyFault;
 
 template <typename Map>
 std::vector<std::string> NamesOf(const Map& interfaces) {
@@ -45,9 +46,11 @@ class KeeneticInterfaceTest : public mirelo::testing::InterfaceFixture {
     sim_.ClearRequests();
   }
 
-  Result<mirelorestapimodels::RciShowInterfaces> Fetch(bool allowCached, const std::vector<std::string>& types) {
+  Result<mirelorestapimodels::RciShowInterfaces> Fetch(bool allowCached,
+                                                       const std::vector<std::string>& types) {
     Result<mirelorestapimodels::RciShowInterfaces> result;
-    output_ = CaptureStdout([&] { result = Interfaces().GetInterfacesViaRciShowInterfaces(allowCached, types); });
+    output_ =
+        CaptureStdout([&] { result = Interfaces().GetInterfacesViaRciShowInterfaces(allowCached, types); });
     return result;
   }
 
@@ -59,16 +62,20 @@ class KeeneticInterfaceTest : public mirelo::testing::InterfaceFixture {
 TEST_F(KeeneticInterfaceTest, FetchesStoresAndFiltersByTypeIgnoringCase) {
   auto all = Fetch(false, {});
   ASSERT_FALSE(all.error) << all.error.Text();
-  EXPECT_THAT(NamesOf(all.value), UnorderedElementsAre("0", "Bridge0", "GigabitEthernet1", "Wireguard0", "Wireguard1"));
+  EXPECT_THAT(NamesOf(all.value),
+              UnorderedElementsAre("0", "Bridge0", "GigabitEthernet1", "Wireguard0", "Wireguard1"));
   EXPECT_EQ(all.value.at("0").Id, "GigabitEthernet0/0");
-  EXPECT_THAT(output_, ::testing::StartsWith("\u231b   Fetching interfaces ...\n\u2705   Fetching interfaces completed after "));
+  EXPECT_THAT(output_,
+              ::testing::StartsWith(
+                  "\u231b   Fetching interfaces ...\n\u2705   Fetching interfaces completed after "));
   ASSERT_TRUE(Session().Cache().Interfaces());
   EXPECT_EQ(Session().Cache().Interfaces()->size(), 5u);
 
   auto wireguards = Fetch(false, {"wIREGUARD"});
   ASSERT_FALSE(wireguards.error);
   EXPECT_THAT(NamesOf(wireguards.value), ElementsAre("Wireguard0", "Wireguard1"));
-  EXPECT_THAT(NamesOf(Fetch(false, {"Bridge", "WIREGUARD"}).value), ElementsAre("Bridge0", "Wireguard0", "Wireguard1"));
+  EXPECT_THAT(NamesOf(Fetch(false, {"Bridge", "WIREGUARD"}).value),
+              ElementsAre("Bridge0", "Wireguard0", "Wireguard1"));
   EXPECT_THAT(Fetch(false, {"OpkgTun"}).value, IsEmpty());
   // The stored list is always the whole one, whatever the filter.
   EXPECT_EQ(Session().Cache().Interfaces()->size(), 5u);
@@ -124,7 +131,8 @@ TEST_F(KeeneticInterfaceTest, StoredListIsNotServedUnderOtherRouterSettings) {
 
 TEST_F(KeeneticInterfaceTest, SavedConfigurationsSelectedByExactName) {
   Result<mirelorestapimodels::RciShowScInterfaces> all;
-  const std::string output = CaptureStdout([&] { all = Interfaces().GetInterfacesViaRciShowScInterfaces({}); });
+  const std::string output =
+      CaptureStdout([&] { all = Interfaces().GetInterfacesViaRciShowScInterfaces({}); });
   ASSERT_FALSE(all.error) << all.error.Text();
   EXPECT_THAT(output, HasSubstr("Fetching interfaces completed"));
   EXPECT_EQ(all.value.size(), 5u);
@@ -135,14 +143,17 @@ TEST_F(KeeneticInterfaceTest, SavedConfigurationsSelectedByExactName) {
   EXPECT_EQ(vpn.Wireguard.Peer.front().Endpoint.Address, "vpn1.example.net:51820");
   EXPECT_EQ(vpn.Wireguard.Peer.front().KeepaliveInterval.Interval, 25);
 
-  CaptureStdout([&] { all = Interfaces().GetInterfacesViaRciShowScInterfaces({"wireguard0", "Wireguard1"}); });
+  CaptureStdout([&] {
+    all = Interfaces().GetInterfacesViaRciShowScInterfaces({"wireguard0", "Wireguard1"});
+  });
   EXPECT_THAT(NamesOf(all.value), ElementsAre("Wireguard1"));
   EXPECT_EQ(RequestsTo("GET", "/rci/show/sc/interface").size(), 2u);
 }
 
 TEST_F(KeeneticInterfaceTest, SavedConfigurationWithAscNumbersFailsDecoding) {
   sim_.SetAscAsNumbers(true);
-  Result<mirelorestapimodels::RciShowScInterface> one = Interfaces().GetInterfaceViaRciShowScInterfaces("Wireguard0");
+  Result<mirelorestapimodels::RciShowScInterface> one =
+      Interfaces().GetInterfaceViaRciShowScInterfaces("Wireguard0");
   EXPECT_THAT(one.error.Text(), HasSubstr("type must be string, but is number"));
 }
 
@@ -173,28 +184,35 @@ TEST_F(KeeneticInterfaceTest, UpInterfaceSendsTheCommandAndTheSave) {
   const std::string output = CaptureStdout([&] { error = Interfaces().UpInterface("Wireguard2"); });
   ASSERT_FALSE(error) << error.Text();
   EXPECT_THAT(sim_.Commands(), ElementsAre("interface Wireguard2 up", "system configuration save"));
-  EXPECT_THAT(output, ::testing::StartsWith("\u231b   Bringing Wireguard2 interface up ...\n\u2705   Bringing Wireguard2 interface up completed after "));
+  EXPECT_THAT(output, ::testing::StartsWith("\u231b   Bringing Wireguard2 interface up ...\n\u2705   "
+                                            "Bringing Wireguard2 interface up completed after "));
   EXPECT_TRUE(sim_.GetSavedInterface("Wireguard2")->up);
 }
 
 TEST_F(KeeneticInterfaceTest, UpInterfaceReportsTheRefusalAndPrintsReplies) {
   mirelospinner::ConsoleProgress console({.printRouterMessages = true});
   Error error;
-  const std::string output = CaptureStdout(
-      [&] { error = mirelorestapi::keeneticInterface(Session(), operation::OperationContext(console)).UpInterface("Proxy9"); });
+  const std::string output = CaptureStdout([&] {
+    error = mirelorestapi::keeneticInterface(Session(), operation::OperationContext(console))
+                .UpInterface("Proxy9");
+  });
   EXPECT_EQ(error.Text(),
             "error - 6553611 - Network::Interface::Repository - unable to find interface \"Proxy9\".");
   EXPECT_THAT(output, HasSubstr("\u26d4   Bringing Proxy9 interface up failed after "));
   // The replies come after the failed line.
-  EXPECT_THAT(output, ::testing::EndsWith("\n      \u25aa unable to find interface \"Proxy9\".\n      \u25aa saving (http/rci).\n"));
+  EXPECT_THAT(output,
+              ::testing::EndsWith(
+                  "\n      \u25aa unable to find interface \"Proxy9\".\n      \u25aa saving (http/rci).\n"));
   EXPECT_LT(output.find("failed after"), output.find("unable to find"));
 }
 
 TEST_F(KeeneticInterfaceTest, GlobalIpOnAndOff) {
   Error on;
-  const std::string output = CaptureStdout([&] { on = Interfaces().SetGlobalIpInInterface("Wireguard0", true); });
+  const std::string output =
+      CaptureStdout([&] { on = Interfaces().SetGlobalIpInInterface("Wireguard0", true); });
   ASSERT_FALSE(on) << on.Text();
-  EXPECT_THAT(output, HasSubstr("\u2705   Changing global IP in Wireguard0 interface to true completed after "));
+  EXPECT_THAT(output,
+              HasSubstr("\u2705   Changing global IP in Wireguard0 interface to true completed after "));
   Error off;
   CaptureStdout([&] { off = Interfaces().SetGlobalIpInInterface("Wireguard0", false); });
   ASSERT_FALSE(off) << off.Text();
@@ -204,7 +222,8 @@ TEST_F(KeeneticInterfaceTest, GlobalIpOnAndOff) {
 
 TEST_F(KeeneticInterfaceTest, IdsThatWouldChangeTheCommandAreRefusedUnsent) {
   Error error;
-  CaptureStdout([&] { error = Interfaces().SetGlobalIpInInterface("Wireguard0 no ip global\nsystem", true); });
+  CaptureStdout(
+      [&] { error = Interfaces().SetGlobalIpInInterface("Wireguard0 no ip global\nsystem", true); });
   EXPECT_THAT(error.Text(), HasSubstr("can't go into a router command"));
   EXPECT_TRUE(Interfaces().UpInterface(""));
   EXPECT_TRUE(sim_.Commands().empty());
@@ -215,13 +234,16 @@ constexpr InterfaceWait kShortWait{1500ms, 20ms};
 TEST_F(KeeneticInterfaceTest, WaitSucceedsOnceTheLinkConnects) {
   BringUpAfter(150ms);
   Error error;
-  const std::string output =
-      CaptureStdout([&] { error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {30s, 20ms}); });
+  const std::string output = CaptureStdout([&] {
+    error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {30s, 20ms});
+  });
   ASSERT_FALSE(error) << error.Text();
   EXPECT_GE(RequestsTo("GET", "/rci/show/interface/Wireguard0").size(), 2u);
-  EXPECT_THAT(output, ::testing::StartsWith(
-                          "\u231b   Waiting 30s until Wireguard0 interface is up, connected to peers and working ...\n"
-                          "\u2705   Waiting 30s until"));
+  EXPECT_THAT(
+      output,
+      ::testing::StartsWith(
+          "\u231b   Waiting 30s until Wireguard0 interface is up, connected to peers and working ...\n"
+          "\u2705   Waiting 30s until"));
 }
 
 TEST_F(KeeneticInterfaceTest, WaitOnAWorkingInterfaceAsksOnce) {
@@ -233,20 +255,24 @@ TEST_F(KeeneticInterfaceTest, WaitOnAWorkingInterfaceAsksOnce) {
 class WaitNeverUp : public KeeneticInterfaceTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WaitNeverUp, EndsWithTheTimeOutMessage) {
-  if (*GetParam() != '\0') sim_.AddFault(ReplyFault("GET", "/rci/show/interface/Wireguard0", 200, GetParam(), -1));
+  if (*GetParam() != '\0')
+    sim_.AddFault(ReplyFault("GET", "/rci/show/interface/Wireguard0", 200, GetParam(), -1));
   Error error;
-  const std::string output =
-      CaptureStdout([&] { error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {200ms, 20ms}); });
-  EXPECT_EQ(error.Text(), "looks like interface Wireguard0 is still not up. Please check The keenetic web-interface");
+  const std::string output = CaptureStdout([&] {
+    error = Interfaces().WaitUntilInterfaceIsUp("Wireguard0", {200ms, 20ms});
+  });
+  EXPECT_EQ(error.Text(),
+            "looks like interface Wireguard0 is still not up. Please check The keenetic web-interface");
   EXPECT_THAT(output, HasSubstr("\u26d4   Waiting 200ms until Wireguard0 interface is up"));
   EXPECT_GE(RequestsTo("GET", "/rci/show/interface/Wireguard0").size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, WaitNeverUp,
-                         ::testing::Values(R"({"connected": "yes", "link": "up", "state": "down"})",
-                                           R"({"connected": "Yes", "link": "up", "state": "up"})",
-                                           R"({"connected": "yes", "link": "UP", "state": "up"})", "{}",
-                                           R"({"status": [{"status": "error", "message": "unable to find interface"}]})"));
+INSTANTIATE_TEST_SUITE_P(
+    Replies, WaitNeverUp,
+    ::testing::Values(R"({"connected": "yes", "link": "up", "state": "down"})",
+                      R"({"connected": "Yes", "link": "up", "state": "up"})",
+                      R"({"connected": "yes", "link": "UP", "state": "up"})", "{}",
+                      R"({"status": [{"status": "error", "message": "unable to find interface"}]})"));
 
 TEST_F(KeeneticInterfaceTest, WaitDefaultsToTheRealFigures) {
   EXPECT_EQ(InterfaceWait{}.deadline, 60s);

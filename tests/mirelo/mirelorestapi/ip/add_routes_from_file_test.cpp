@@ -15,7 +15,8 @@ constexpr const char* kFetchTable =
     "\u231b   Fetching ip routing table ...\n"
     "\u2705   Fetching ip routing table completed after T\n";
 constexpr const char* kRegexpLine =
-    "      \u25aa It doesn't satisfy regexp: '(?i)route ADD (\\d+.\\d+.\\d+.\\d+) MASK (\\d+.\\d+.\\d+.\\d+)'\n";
+    "      \u25aa It doesn't satisfy regexp: '(?i)route ADD (\\d+.\\d+.\\d+.\\d+) MASK "
+    "(\\d+.\\d+.\\d+.\\d+)'\n";
 
 std::string NewRoutes(int count) {
   std::string text;
@@ -39,19 +40,21 @@ TEST_F(AddRoutesFromBatFile, SendsUncoveredRoutesAndThenReportsInvalidLines) {
   const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
 
   EXPECT_EQ(error.Text(), "line has invalid format: 'pause\r'");
-  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
-                                           "ip route 1.2.3.4 255.255.255.255 Wireguard0 auto",
-                                           "system configuration save"));
-  EXPECT_EQ(console, std::string(kFetchTable) + "      \u25aa Skipping line with invalid format: 'pause\r'\n" +
-                         kRegexpLine + "\u231b   Adding new 2 static routes from " + path +
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
+                          "ip route 1.2.3.4 255.255.255.255 Wireguard0 auto", "system configuration save"));
+  EXPECT_EQ(console, std::string(kFetchTable) +
+                         "      \u25aa Skipping line with invalid format: 'pause\r'\n" + kRegexpLine +
+                         "\u231b   Adding new 2 static routes from " + path +
                          " file to Wireguard0 interface ...\n"
-                         "\u2705   Adding new 2 static routes from " + path +
-                         " file to Wireguard0 interface completed after T\n");
+                         "\u2705   Adding new 2 static routes from " +
+                         path + " file to Wireguard0 interface completed after T\n");
 }
 
 TEST_F(AddRoutesFromBatFile, AFileWhoseRoutesAreAllCoveredSendsNothing) {
   AddNetworkRoute("10.0.0.0", "255.0.0.0", kTunnel);
-  const std::string path = RouteFile("@echo off\nroute ADD 10.1.0.0 MASK 255.255.0.0\nroute ADD 10.2.3.4 MASK 255.255.255.255\n");
+  const std::string path =
+      RouteFile("@echo off\nroute ADD 10.1.0.0 MASK 255.255.0.0\nroute ADD 10.2.3.4 MASK 255.255.255.255\n");
   Error error;
   const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
 
@@ -68,7 +71,8 @@ TEST_F(AddRoutesFromBatFile, TextsWithoutRouteLines) {
   const std::vector<Case> cases = {
       {"", ""},
       {"\n\n", ""},
-      {"@echo off\r\npause\r\n", "line has invalid format: '@echo off\r'; line has invalid format: 'pause\r'"},
+      {"@echo off\r\npause\r\n",
+       "line has invalid format: '@echo off\r'; line has invalid format: 'pause\r'"},
       {"<html><body>Not here</body></html>", "line has invalid format: '<html><body>Not here</body></html>'"},
   };
   for (const Case& c : cases) {
@@ -82,7 +86,8 @@ TEST_F(AddRoutesFromBatFile, TextsWithoutRouteLines) {
 }
 
 TEST_F(AddRoutesFromBatFile, AConversionFailureSendsNothingAndKeepsTheStoredTable) {
-  const std::string path = RouteFile(NewRoutes(4) + "route ADD 172.17.0.0 MASK 255.255.0.00\n" + NewRoutes(2));
+  const std::string path =
+      RouteFile(NewRoutes(4) + "route ADD 172.17.0.0 MASK 255.255.0.00\n" + NewRoutes(2));
   Error error;
   Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   EXPECT_EQ(error.Text(), "invalid IP");
@@ -104,14 +109,16 @@ TEST_F(AddRoutesFromBatFile, AMissingFileFailsBeforeAnythingIsSent) {
 TEST_F(AddRoutesFromBatFile, ARefusedTableFetchFailsBeforeTheFileIsRead) {
   sim_.AddFault(ReplyFault("GET", "/rci/show/ip/route", 200, "{\"not\": \"a list\"}"));
   Error error;
-  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(files_.Path() + "/missing.bat", kTunnel); });
+  const std::string console =
+      Console([&] { error = Ip().AddRoutesFromBatFile(files_.Path() + "/missing.bat", kTunnel); });
   EXPECT_THAT(error.Text(), HasSubstr("type must be array"));
   EXPECT_THAT(console, HasSubstr("\u26d4   Fetching ip routing table failed after T\n"));
 }
 
 TEST_F(AddRoutesFromBatFile, ManyRoutesTravelInBatchesOfFiftyWithTheSaveLast) {
   Error error;
-  const std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(120)), kTunnel); });
+  const std::string console =
+      Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(120)), kTunnel); });
   EXPECT_FALSE(error) << error.Text();
   EXPECT_THAT(BatchSizes(), ElementsAre(50u, 50u, 21u));
   EXPECT_EQ(sim_.Commands().back(), "system configuration save");
@@ -162,7 +169,8 @@ TEST_F(AddRoutesFromBatFile, AnEmptyInterfaceIdIsPassedThrough) {
   Error error;
   Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), ""); });
   EXPECT_EQ(error.Text(), "error - 7405602 - Command::Base - argument parse error.");
-  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 172.16.0.0 255.255.255.0  auto", "system configuration save"));
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 172.16.0.0 255.255.255.0  auto", "system configuration save"));
 }
 
 }  // namespace

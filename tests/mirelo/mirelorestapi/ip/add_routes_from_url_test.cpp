@@ -36,16 +36,20 @@ TEST_F(AddRoutesFromBatUrl, AddsTheUncoveredRoutesOfAPublishedList) {
   const Error error = Add(url, &console);
 
   EXPECT_FALSE(error) << error.Text();
-  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 172.16.0.0 255.255.0.0 Wireguard0 auto",
-                                           "ip route 8.8.8.8 255.255.255.255 Wireguard0 auto",
-                                           "system configuration save"));
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 172.16.0.0 255.255.0.0 Wireguard0 auto",
+                          "ip route 8.8.8.8 255.255.255.255 Wireguard0 auto", "system configuration save"));
   EXPECT_EQ(console,
             "\u231b   Fetching ip routing table ...\n"
             "\u2705   Fetching ip routing table completed after T\n"
-            "\u231b   Fetching " + url + " url ...\n"
-            "\u2705   Fetching " + url + " url completed after T\n"
-            "\u231b   Adding new 2 static routes to Wireguard0 interface ...\n"
-            "\u2705   Adding new 2 static routes to Wireguard0 interface completed after T\n");
+            "\u231b   Fetching " +
+                url +
+                " url ...\n"
+                "\u2705   Fetching " +
+                url +
+                " url completed after T\n"
+                "\u231b   Adding new 2 static routes to Wireguard0 interface ...\n"
+                "\u2705   Adding new 2 static routes to Wireguard0 interface completed after T\n");
 }
 
 TEST_F(AddRoutesFromBatUrl, FollowsARedirect) {
@@ -109,7 +113,8 @@ TEST_F(AddRoutesFromBatUrl, AListOverSixtyFourMebibytesIsRefusedEvenWhenCompress
   for (const std::string path : {"/oversized", "/bomb"}) {
     const std::string url = web_.Url(path);
     const Error error = Add(url, nullptr, std::chrono::seconds(60));
-    EXPECT_EQ(error.Text(), "GET \"" + url + "\": the reply is larger than the limit of 64 MiB (counted after decoding)");
+    EXPECT_EQ(error.Text(),
+              "GET \"" + url + "\": the reply is larger than the limit of 64 MiB (counted after decoding)");
   }
   EXPECT_EQ(Batches(), 0u);
 }

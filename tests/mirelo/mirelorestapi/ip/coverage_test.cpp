@@ -23,7 +23,8 @@ class CoverageTest : public ::testing::TestWithParam<CoverageCase> {};
 
 TEST_P(CoverageTest, CoveredOnlyByALongerOrEqualPrefixOfTheSameInterface) {
   const CoverageCase& c = GetParam();
-  const Result<bool> result = checkInterfaceContainsRoute(c.network, c.mask, InterfaceCoverage(c.table, kTunnel));
+  const Result<bool> result =
+      checkInterfaceContainsRoute(c.network, c.mask, InterfaceCoverage(c.table, kTunnel));
   ASSERT_FALSE(result.error) << result.error.Text();
   EXPECT_EQ(result.value, c.covered) << c.description;
 }
@@ -32,25 +33,50 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, CoverageTest,
     ::testing::Values(
         CoverageCase{"a narrower table entry leaves most of the range uncovered",
-                     {{"10.0.0.0/16", kTunnel}}, "10.0.0.0", "255.0.0.0", false},
-        CoverageCase{"a wider table entry covers", {{"10.0.0.0/8", kTunnel}}, "10.20.0.0", "255.255.0.0", true},
+                     {{"10.0.0.0/16", kTunnel}},
+                     "10.0.0.0",
+                     "255.0.0.0",
+                     false},
+        CoverageCase{
+            "a wider table entry covers", {{"10.0.0.0/8", kTunnel}}, "10.20.0.0", "255.255.0.0", true},
         CoverageCase{"the same prefix covers", {{"10.0.0.0/8", kTunnel}}, "10.0.0.0", "255.0.0.0", true},
-        CoverageCase{"the same text with host bits covers", {{"10.1.2.3/8", kTunnel}}, "10.1.2.3", "255.0.0.0", true},
-        CoverageCase{"a host route covers the same host", {{"1.2.3.4/32", kTunnel}}, "1.2.3.4", "255.255.255.255", true},
+        CoverageCase{
+            "the same text with host bits covers", {{"10.1.2.3/8", kTunnel}}, "10.1.2.3", "255.0.0.0", true},
+        CoverageCase{"a host route covers the same host",
+                     {{"1.2.3.4/32", kTunnel}},
+                     "1.2.3.4",
+                     "255.255.255.255",
+                     true},
         CoverageCase{"a neighbour does not cover", {{"10.0.0.0/8", kTunnel}}, "11.0.0.0", "255.0.0.0", false},
-        CoverageCase{"the default route never covers", {{"0.0.0.0/0", kTunnel}}, "1.2.3.0", "255.255.255.0", false},
+        CoverageCase{
+            "the default route never covers", {{"0.0.0.0/0", kTunnel}}, "1.2.3.0", "255.255.255.0", false},
         CoverageCase{"another interface's route does not count",
-                     {{"10.0.0.0/8", "Wireguard1"}}, "10.1.0.0", "255.255.0.0", false},
+                     {{"10.0.0.0/8", "Wireguard1"}},
+                     "10.1.0.0",
+                     "255.255.0.0",
+                     false},
         CoverageCase{"a destination that does not parse is passed over",
-                     {{"not a prefix", kTunnel}, {"10.0.0.0/8", kTunnel}}, "10.1.0.0", "255.255.0.0", true},
+                     {{"not a prefix", kTunnel}, {"10.0.0.0/8", kTunnel}},
+                     "10.1.0.0",
+                     "255.255.0.0",
+                     true},
         CoverageCase{"a nested entry does not hide the one around it",
-                     {{"10.5.0.0/24", kTunnel}, {"10.0.0.0/8", kTunnel}, {"10.5.0.0/16", kTunnel}}, "10.5.7.0",
-                     "255.255.255.0", true},
+                     {{"10.5.0.0/24", kTunnel}, {"10.0.0.0/8", kTunnel}, {"10.5.0.0/16", kTunnel}},
+                     "10.5.7.0",
+                     "255.255.255.0",
+                     true},
         CoverageCase{"a non-contiguous mask lists the whole address space",
-                     {{"10.0.0.0/8", kTunnel}}, "10.0.0.0", "255.0.255.0", false},
+                     {{"10.0.0.0/8", kTunnel}},
+                     "10.0.0.0",
+                     "255.0.255.0",
+                     false},
         CoverageCase{"an IPv4-mapped destination counts as IPv4",
-                     {{"::ffff:10.0.0.0/104", kTunnel}}, "10.1.0.0", "255.255.0.0", true},
-        CoverageCase{"an IPv6 destination never covers", {{"::/0", kTunnel}}, "10.1.0.0", "255.255.0.0", false},
+                     {{"::ffff:10.0.0.0/104", kTunnel}},
+                     "10.1.0.0",
+                     "255.255.0.0",
+                     true},
+        CoverageCase{
+            "an IPv6 destination never covers", {{"::/0", kTunnel}}, "10.1.0.0", "255.255.0.0", false},
         CoverageCase{"an empty table covers nothing", {}, "10.1.0.0", "255.255.0.0", false}));
 
 TEST(CoverageTest, AnEmptyInterfaceIdMatchesOnlyEntriesWithoutInterface) {
@@ -74,7 +100,9 @@ TEST(CoverageIndexTest, AgreesWithTheDefinitionOnRandomTables) {
   std::uniform_int_distribution<uint32_t> address(0x0A000000, 0x0A00FFFF);
   std::uniform_int_distribution<int> length(8, 32);
   const auto randomNetwork = [&] {
-    return netaddr::Prefix(netaddr::Address::FromIpv4(address(random)), length(random)).AsIpv4Network().value();
+    return netaddr::Prefix(netaddr::Address::FromIpv4(address(random)), length(random))
+        .AsIpv4Network()
+        .value();
   };
   for (int round = 0; round < 200; ++round) {
     std::vector<netaddr::Ipv4Network> table(std::uniform_int_distribution<std::size_t>(0, 40)(random));

@@ -2,7 +2,6 @@
 
 #include <regex>
 
-
 namespace mirelo::testing {
 
 void IpFixture::SetUp() {
@@ -21,11 +20,16 @@ std::string IpFixture::RouteFile(const std::string& content) const {
   return files_.WriteFile("routes" + std::to_string(++files) + ".bat", content);
 }
 
-std::size_t IpFixture::TableFetches() const { return RequestsTo("GET", "/rci/show/ip/route").size(); }
+std::size_t IpFixture::TableFetches() const {
+  return RequestsTo("GET", "/rci/show/ip/route").size();
+}
 
-std::size_t IpFixture::Batches() const { return RequestsTo("POST", "/rci/").size(); }
+std::size_t IpFixture::Batches() const {
+  return RequestsTo("POST", "/rci/").size();
+}
 
-void IpFixture::AddNetworkRoute(const std::string& network, const std::string& mask, const std::string& interfaceId) {
+void IpFixture::AddNetworkRoute(const std::string& network, const std::string& mask,
+                                const std::string& interfaceId) {
   router_sim::UserRoute route;
   route.network = network;
   route.mask = mask;

@@ -21,7 +21,8 @@ TEST_F(RealRouteList, APublishedListIsAddedOnceAndThenFullyCovered) {
   Error error;
   std::string console = Console([&] { error = Ip().AddRoutesFromBatFile(path, kTunnel); });
   ASSERT_FALSE(error) << error.Text();
-  EXPECT_THAT(console, HasSubstr("Adding new 2192 static routes from " + path + " file to Wireguard0 interface"));
+  EXPECT_THAT(console,
+              HasSubstr("Adding new 2192 static routes from " + path + " file to Wireguard0 interface"));
   EXPECT_EQ(sim_.Commands().size(), 2193u);
   EXPECT_EQ(Batches(), 44u);
 
@@ -34,7 +35,8 @@ TEST_F(RealRouteList, APublishedListIsAddedOnceAndThenFullyCovered) {
 TEST_F(RealRouteList, TenThousandRoutesGoOutIn201RequestsOverOneConnection) {
   std::string text;
   for (int route = 0; route < 10'000; ++route) {
-    text += "route ADD 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) + ".0 MASK 255.255.255.0\n";
+    text += "route ADD 10." + std::to_string(route / 256) + "." + std::to_string(route % 256) +
+            ".0 MASK 255.255.255.0\n";
   }
   Error error;
   Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(text), kTunnel); });

@@ -1,10 +1,11 @@
+#include "mirelo/mirelorestapi/ip/route_job.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stop_token>
 #include <thread>
 
-#include "mirelo/mirelorestapi/ip/route_job.h"
 #include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 #include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
 
@@ -40,7 +41,8 @@ class RouteJobTest : public IpFixture {
   std::vector<std::string> UserRoutesOf(const std::string& interfaceId) const {
     std::vector<std::string> routes;
     for (const router_sim::UserRoute& route : sim_.UserRoutes()) {
-      if (route.interface == interfaceId) routes.push_back(route.network.empty() ? route.host : route.network + "/" + route.mask);
+      if (route.interface == interfaceId)
+        routes.push_back(route.network.empty() ? route.host : route.network + "/" + route.mask);
     }
     return routes;
   }
@@ -53,7 +55,8 @@ struct SourceCounts {
 };
 
 SourceCounts CountsOf(const SourcePreview& source) {
-  return {source.lines, source.routeLines, source.invalidLines, source.covered, source.fresh, bool(source.error)};
+  return {source.lines,   source.routeLines, source.invalidLines,
+          source.covered, source.fresh,      bool(source.error)};
 }
 
 bool operator==(const SourceCounts& a, const SourceCounts& b) {
@@ -62,8 +65,8 @@ bool operator==(const SourceCounts& a, const SourceCounts& b) {
 }
 
 void PrintTo(const SourceCounts& c, std::ostream* out) {
-  *out << "{lines " << c.lines << ", route lines " << c.routeLines << ", invalid " << c.invalid << ", covered "
-       << c.covered << ", new " << c.fresh << (c.failed ? ", failed}" : "}");
+  *out << "{lines " << c.lines << ", route lines " << c.routeLines << ", invalid " << c.invalid
+       << ", covered " << c.covered << ", new " << c.fresh << (c.failed ? ", failed}" : "}");
 }
 
 TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnything) {
@@ -72,14 +75,14 @@ TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnyth
   RouteListServer web(RouteLine("172.16.0.0", "255.255.0.0") + RouteLine("8.8.8.8", "255.255.255.255"));
   RefusingAddress refusing;
   const std::vector<std::string> sources{
-      RouteFile(RouteLine("10.1.0.0", "255.255.0.0") +      // covered by 10/8
-                RouteLine("8.8.8.8", "255.255.255.255") +   // new
+      RouteFile(RouteLine("10.1.0.0", "255.255.0.0") +                 // covered by 10/8
+                RouteLine("8.8.8.8", "255.255.255.255") +              // new
                 "@echo off\n" + RouteLine("1.2.3.4", "255.0.255.0") +  // invalid, and a mask of holes
-                RouteLine("192.168.0.0", "255.255.0.0")),   // new
-      web.Url("/list.bat"),                                 // 8.8.8.8 again, 172.16/16 new here
-      RouteFile(""),                                        // empty source
-      refusing.Url() + "/list.bat",                         // download fails
-      files_.Path() + "/missing.bat"};                      // file missing
+                RouteLine("192.168.0.0", "255.255.0.0")),              // new
+      web.Url("/list.bat"),                                            // 8.8.8.8 again, 172.16/16 new here
+      RouteFile(""),                                                   // empty source
+      refusing.Url() + "/list.bat",                                    // download fails
+      files_.Path() + "/missing.bat"};                                 // file missing
   sim_.ClearRequests();
 
   const auto preview = Job().PreviewAdd(kTunnel, sources);
@@ -90,7 +93,8 @@ TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnyth
   EXPECT_THAT(counts, ElementsAre(SourceCounts{5, 3, 2, 1, 2, false}, SourceCounts{2, 2, 0, 0, 2, false},
                                   SourceCounts{0, 0, 0, 0, 0, false}, SourceCounts{0, 0, 0, 0, 0, true},
                                   SourceCounts{0, 0, 0, 0, 0, true}));
-  EXPECT_THAT(preview.value.sources[0].shownInvalidLines, ElementsAre("@echo off", "route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0"));
+  EXPECT_THAT(preview.value.sources[0].shownInvalidLines,
+              ElementsAre("@echo off", "route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0"));
   EXPECT_EQ(preview.value.newRoutes, 3u);  // 8.8.8.8 counted once across sources
   EXPECT_EQ(preview.value.batches, 1u);
   for (const auto& request : sim_.Requests()) EXPECT_EQ(request.method, "GET") << request.path;
@@ -108,8 +112,9 @@ TEST_F(RouteJobTest, PreviewQuotesTheFirstTwentyInvalidLinesAndCountsTheRest) {
 }
 
 TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
-  const std::string file = RouteFile(RouteLine("10.8.0.0", "255.255.255.128") + RouteLine("10.8.0.128", "255.255.255.128") +
-                                     RouteLine("10.8.1.0", "255.255.255.0"));
+  const std::string file =
+      RouteFile(RouteLine("10.8.0.0", "255.255.255.128") + RouteLine("10.8.0.128", "255.255.255.128") +
+                RouteLine("10.8.1.0", "255.255.255.0"));
   const auto preview = Job().PreviewAdd(kTunnel, {file}, RouteJobOptions{.aggregate = true});
   ASSERT_FALSE(preview.error);
   EXPECT_EQ(preview.value.newBeforeAggregation, 3u);
@@ -118,15 +123,17 @@ TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
   const JobReport report = Job().Add(kTunnel, {file}, RouteJobOptions{.aggregate = true});
   EXPECT_FALSE(report.error) << report.error.Text();
   EXPECT_EQ(report.added, 1u);
-  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 10.8.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 10.8.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
 }
 
 TEST_F(RouteJobTest, SyncAddsFirstThenDeletesTheDifferenceOfThisInterfaceOnly) {
-  AddNetworkRoute("10.1.0.0", "255.255.0.0", kTunnel);      // listed: stays
-  AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);      // unlisted: goes
-  AddNetworkRoute("10.3.0.0", "255.255.0.0", "Wireguard1"); // other interface: untouched
-  const std::string file = RouteFile(RouteLine("10.1.0.0", "255.255.0.0") + RouteLine("10.4.0.0", "255.255.0.0") +
-                                     RouteLine("10.4.5.0", "255.255.255.0"));  // inside 10.4/16: left out
+  AddNetworkRoute("10.1.0.0", "255.255.0.0", kTunnel);       // listed: stays
+  AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);       // unlisted: goes
+  AddNetworkRoute("10.3.0.0", "255.255.0.0", "Wireguard1");  // other interface: untouched
+  const std::string file =
+      RouteFile(RouteLine("10.1.0.0", "255.255.0.0") + RouteLine("10.4.0.0", "255.255.0.0") +
+                RouteLine("10.4.5.0", "255.255.255.0"));  // inside 10.4/16: left out
 
   const auto preview = Job().PreviewSync(kTunnel, {file});
   ASSERT_FALSE(preview.error) << preview.error.Text();
@@ -141,8 +148,9 @@ TEST_F(RouteJobTest, SyncAddsFirstThenDeletesTheDifferenceOfThisInterfaceOnly) {
   EXPECT_EQ(report.added, 1u);
   EXPECT_EQ(report.deleted, 1u);
   EXPECT_TRUE(report.saved);
-  EXPECT_THAT(sim_.Commands(), ElementsAre("ip route 10.4.0.0 255.255.0.0 Wireguard0 auto",
-                                           "no ip route 10.2.0.0 255.255.0.0 Wireguard0", "system configuration save"));
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 10.4.0.0 255.255.0.0 Wireguard0 auto",
+                          "no ip route 10.2.0.0 255.255.0.0 Wireguard0", "system configuration save"));
   EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("10.1.0.0/255.255.0.0", "10.4.0.0/255.255.0.0"));
   EXPECT_THAT(UserRoutesOf("Wireguard1"), ElementsAre("10.3.0.0/255.255.0.0"));
 

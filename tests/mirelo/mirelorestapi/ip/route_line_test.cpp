@@ -32,11 +32,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"255.255.255.255", 32, ""}, MaskCase{"255.255.255.254", 31, ""},
                       MaskCase{"128.0.0.0", 1, ""}, MaskCase{"0.0.0.0", 0, ""},
                       // Not a run of ones followed by zeros: 0, and no error.
-                      MaskCase{"255.0.255.0", 0, ""}, MaskCase{"255.255.255.1", 0, ""}, MaskCase{"0.255.255.255", 0, ""},
+                      MaskCase{"255.0.255.0", 0, ""}, MaskCase{"255.255.255.1", 0, ""},
+                      MaskCase{"0.255.255.255", 0, ""},
                       // IPv6 text is an address; only an IPv4-mapped one has a 4-byte form.
                       MaskCase{"::ffff:255.255.255.0", 24, ""}, MaskCase{"::1", 0, ""},
                       MaskCase{"fe80::1%eth0", 0, "invalid IP"}, MaskCase{"255.255.255.256", 0, "invalid IP"},
-                      MaskCase{"255.255.255.00", 0, "invalid IP"}, MaskCase{"255.255.255.0123", 0, "invalid IP"},
+                      MaskCase{"255.255.255.00", 0, "invalid IP"},
+                      MaskCase{"255.255.255.0123", 0, "invalid IP"},
                       MaskCase{"255,255,255,0", 0, "invalid IP"}, MaskCase{"", 0, "invalid IP"}));
 
 struct ConversionCase {
@@ -69,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"1,2,3,4", "255.255.255.00", {}, "invalid IP"}));
 
 TEST(ConvertRouteLineTest, ReplacesBytesThatAreNotUtf8InTheErrorText) {
-  const Result<netaddr::Prefix> result = ConvertRouteLine("1\xff" "2\xfe" "3.4", "255.0.0.0");
+  const Result<netaddr::Prefix> result = ConvertRouteLine(
+      "1\xff"
+      "2\xfe"
+      "3.4",
+      "255.0.0.0");
   EXPECT_EQ(result.error.Text(), "invalid CIDR address: 1\uFFFD2\uFFFD3.4/8");
 }
 
@@ -101,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Route Add 1.2.3.0 Mask 255.255.255.0", true, "1.2.3.0", "255.255.255.0"},
         // Simple case folding: the Kelvin sign folds to k.
         LineCase{"route add 1.2.3.0 mas\u212A 255.255.255.0", true, "1.2.3.0", "255.255.255.0"},
-        LineCase{"route ADD 10.0.0.0 MASK 255.0.0.0 192.168.1.1 METRIC 5 IF 3", true, "10.0.0.0", "255.0.0.0"},
+        LineCase{"route ADD 10.0.0.0 MASK 255.0.0.0 192.168.1.1 METRIC 5 IF 3", true, "10.0.0.0",
+                 "255.0.0.0"},
         LineCase{"rem route ADD 1.2.3.0 MASK 255.255.255.0", true, "1.2.3.0", "255.255.255.0"},
         LineCase{":: route ADD 1.2.3.0 MASK 255.255.255.0", true, "1.2.3.0", "255.255.255.0"},
         LineCase{"\xEF\xBB\xBFroute ADD 1.2.3.0 MASK 255.255.255.0", true, "1.2.3.0", "255.255.255.0"},
@@ -117,10 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"route ADD 10.0.0.0/8 MASK 255.0.0.0", false, "", ""},
         // Seven characters are enough for four digit runs: the conversion refuses this mask later.
         LineCase{"route ADD 10.0.0.0 MASK 255.0.0", true, "10.0.0.0", "255.0.0"},
-        LineCase{"route ADD 10.0.0.0 MASK 255.0", false, "", ""},
-        LineCase{"@echo off", false, "", ""}, LineCase{"pause\r", false, "", ""}, LineCase{"\r", false, "", ""},
-        LineCase{"r\0o\0u\0t\0e\0 \0A\0D\0D\0 \0001\0.\0002\0.\0003\0.\0004\0 \0M\0A\0S\0K\0 \0002\0005\0005\0.\0"s,
-                 false, "", ""}));
+        LineCase{"route ADD 10.0.0.0 MASK 255.0", false, "", ""}, LineCase{"@echo off", false, "", ""},
+        LineCase{"pause\r", false, "", ""}, LineCase{"\r", false, "", ""},
+        LineCase{
+            "r\0o\0u\0t\0e\0 \0A\0D\0D\0 \0001\0.\0002\0.\0003\0.\0004\0 \0M\0A\0S\0K\0 \0002\0005\0005\0.\0"s,
+            false, "", ""}));
 
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
@@ -136,7 +144,8 @@ TEST(ForEachLineTest, CutsAtLineFeedsOnlyAndPassesOverEmptyPieces) {
   EXPECT_EQ(LinesOf("route ADD 10.1.2.3 MASK 255.0.0.0 192.168.1.1\r\npause\r\n"),
             (Lines{"route ADD 10.1.2.3 MASK 255.0.0.0 192.168.1.1\r", "pause\r"}));
   EXPECT_EQ(LinesOf("a\n\n\nb"), (Lines{"a", "b"}));
-  EXPECT_EQ(LinesOf("one piece\rwith a lone carriage return"), (Lines{"one piece\rwith a lone carriage return"}));
+  EXPECT_EQ(LinesOf("one piece\rwith a lone carriage return"),
+            (Lines{"one piece\rwith a lone carriage return"}));
   EXPECT_EQ(LinesOf("\r\n\n"), (Lines{"\r"}));
   EXPECT_EQ(LinesOf(""), Lines{});
   EXPECT_EQ(LinesOf("\n"), Lines{});

@@ -37,7 +37,8 @@ RouteListServer::RouteListServer(std::string routeList) {
   });
   Serve("/trickle", [this, routeList](httplib::Response& res) {
     res.set_content(routeList, "text/plain");
-    router_sim::TrickleBody(res, kTrickleInterval, [this](std::chrono::milliseconds interval) { return Pause(interval); });
+    router_sim::TrickleBody(res, kTrickleInterval,
+                            [this](std::chrono::milliseconds interval) { return Pause(interval); });
   });
   Serve("/oversized", [](httplib::Response& res) { router_sim::OversizedBody(res, kOversized); });
   Serve("/bomb", [](httplib::Response& res) { router_sim::GzipBomb(res, kOversized); });
@@ -94,8 +95,12 @@ RefusingAddress::RefusingAddress() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) 
   port_ = ntohs(address.sin_port);
 }
 
-RefusingAddress::~RefusingAddress() { ::close(socket_); }
+RefusingAddress::~RefusingAddress() {
+  ::close(socket_);
+}
 
-std::string RefusingAddress::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/list.bat"; }
+std::string RefusingAddress::Url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/list.bat";
+}
 
 }  // namespace mirelo::testing

@@ -21,7 +21,8 @@ const char* Pick(const std::array<const char*, N>& choices, std::mt19937& random
 // characters including spaces, digits, letters, multi-byte and invalid bytes.
 std::string DottedDigits(std::mt19937& random) {
   constexpr std::array<const char*, 6> kRuns = {"1", "25", "255", "0", "0123", "4567"};
-  constexpr std::array<const char*, 10> kBetween = {".", ".", ".", ",", " ", "5", "x", "\xC3\xA9", "\xFF", "\t"};
+  constexpr std::array<const char*, 10> kBetween = {".", ".", ".",        ",",    " ",
+                                                    "5", "x", "\xC3\xA9", "\xFF", "\t"};
   const int runs = std::uniform_int_distribution<int>(3, 5)(random);
   std::string text = Pick(kRuns, random);
   for (int run = 1; run < runs; ++run) text += std::string(Pick(kBetween, random)) + Pick(kRuns, random);
@@ -29,14 +30,16 @@ std::string DottedDigits(std::mt19937& random) {
 }
 
 std::string RandomLine(std::mt19937& random) {
-  constexpr std::array<const char*, 6> kBefore = {"", "rem ", "\xEF\xBB\xBF", "route ADD 1 ", "route -p ", "x"};
-  constexpr std::array<const char*, 6> kRouteAdd = {"route ADD ", "ROUTE add ", "Route Add ", "route  ADD ",
-                                                    "route ADD", "route\tADD "};
-  constexpr std::array<const char*, 8> kMask = {" MASK ", " mask ", " MAS\u212A ", " ma\u017Fk ", "  MASK ",
-                                                " MASK", "MASK ", " MASK  "};
-  constexpr std::array<const char*, 6> kAfter = {"", "\r", " 0.0.0.0", " MASK 1.2.3.4", "1", " METRIC 5 IF 3"};
-  return std::string(Pick(kBefore, random)) + Pick(kRouteAdd, random) + DottedDigits(random) + Pick(kMask, random) +
-         DottedDigits(random) + Pick(kAfter, random);
+  constexpr std::array<const char*, 6> kBefore = {"",          "rem ", "\xEF\xBB\xBF", "route ADD 1 ",
+                                                  "route -p ", "x"};
+  constexpr std::array<const char*, 6> kRouteAdd = {"route ADD ",  "ROUTE add ", "Route Add ",
+                                                    "route  ADD ", "route ADD",  "route\tADD "};
+  constexpr std::array<const char*, 8> kMask = {" MASK ",  " mask ", " MAS\u212A ", " ma\u017Fk ",
+                                                "  MASK ", " MASK",  "MASK ",       " MASK  "};
+  constexpr std::array<const char*, 6> kAfter = {
+      "", "\r", " 0.0.0.0", " MASK 1.2.3.4", "1", " METRIC 5 IF 3"};
+  return std::string(Pick(kBefore, random)) + Pick(kRouteAdd, random) + DottedDigits(random) +
+         Pick(kMask, random) + DottedDigits(random) + Pick(kAfter, random);
 }
 
 TEST(RoutePatternAgreementTest, TheGroupsAreThoseRe2Reports) {

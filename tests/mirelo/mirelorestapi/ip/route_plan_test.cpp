@@ -1,8 +1,10 @@
+#include "mirelo/mirelorestapi/ip/route_plan.h"
+
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
-#include "mirelo/mirelorestapi/ip/route_plan.h"
 #include "mirelo/mirelospinner/console_progress.h"
 
 namespace mirelo::mirelorestapi {
@@ -18,11 +20,12 @@ std::vector<std::string> CommandTexts(const RouteListPlan& plan) {
   return texts;
 }
 
-Result<RouteListPlan> PlanQuietly(std::string_view text, const mirelocache::RoutingTable& table, std::string* output) {
+Result<RouteListPlan> PlanQuietly(std::string_view text, const mirelocache::RoutingTable& table,
+                                  std::string* output) {
   mirelospinner::ConsoleProgress console;
   ::testing::internal::CaptureStdout();
-  Result<RouteListPlan> plan =
-      PlanRoutesFromText(text, kTunnel, InterfaceCoverage(table, kTunnel), operation::OperationContext(console));
+  Result<RouteListPlan> plan = PlanRoutesFromText(text, kTunnel, InterfaceCoverage(table, kTunnel),
+                                                  operation::OperationContext(console));
   *output = ::testing::internal::GetCapturedStdout();
   return plan;
 }
@@ -37,17 +40,21 @@ TEST(PlanRoutesFromTextTest, KeepsNewRoutesInOrderAndRecordsInvalidLines) {
       "route add 1.2.3.4 mask 255.255.255.255\n"
       "pause\r\n";
   std::string console;
-  const Result<RouteListPlan> plan = PlanQuietly(text, {{"10.0.0.0/8", kTunnel}, {"1.2.3.0/24", "Wireguard1"}}, &console);
+  const Result<RouteListPlan> plan =
+      PlanQuietly(text, {{"10.0.0.0/8", kTunnel}, {"1.2.3.0/24", "Wireguard1"}}, &console);
 
   ASSERT_FALSE(plan.error) << plan.error.Text();
   EXPECT_TRUE(plan.value.hasRouteLines);
-  EXPECT_EQ(CommandTexts(plan.value), (std::vector<std::string>{"ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
-                                                                 "ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
-                                                                 "ip route 1.2.3.4 255.255.255.255 Wireguard0 auto"}));
+  EXPECT_EQ(CommandTexts(plan.value),
+            (std::vector<std::string>{"ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
+                                      "ip route 192.168.7.0 255.255.255.0 Wireguard0 auto",
+                                      "ip route 1.2.3.4 255.255.255.255 Wireguard0 auto"}));
   EXPECT_EQ(plan.value.invalidLines.Text(),
-            "line has invalid format: '@echo off\r'; line has invalid format: '\r'; line has invalid format: 'pause\r'");
-  const std::string regexpLine = "      \u25aa It doesn't satisfy regexp: '(?i)route ADD (\\d+.\\d+.\\d+.\\d+) MASK "
-                                 "(\\d+.\\d+.\\d+.\\d+)'\n";
+            "line has invalid format: '@echo off\r'; line has invalid format: '\r'; line has invalid format: "
+            "'pause\r'");
+  const std::string regexpLine =
+      "      \u25aa It doesn't satisfy regexp: '(?i)route ADD (\\d+.\\d+.\\d+.\\d+) MASK "
+      "(\\d+.\\d+.\\d+.\\d+)'\n";
   EXPECT_EQ(console, "      \u25aa Skipping line with invalid format: '@echo off\r'\n" + regexpLine +
                          "      \u25aa Skipping line with invalid format: '\r'\n" + regexpLine +
                          "      \u25aa Skipping line with invalid format: 'pause\r'\n" + regexpLine);

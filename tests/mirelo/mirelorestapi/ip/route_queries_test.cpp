@@ -8,9 +8,9 @@
 namespace mirelo::testing {
 namespace {
 
+using mirelorestapimodels::RciIpRoute;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using mirelorestapimodels::RciIpRoute;
 
 std::vector<std::string> Destinations(const std::vector<mirelorestapimodels::RciShowIpRoute>& entries) {
   std::vector<std::string> destinations;
@@ -26,10 +26,12 @@ TEST_F(ShowIpRoute, ReturnsTheInterfaceEntriesOrAllForAnEmptyId) {
     EXPECT_THAT(Destinations(Ip().ShowIpRoute(kTunnel).value),
                 ElementsAre("10.8.0.2/32 Wireguard0", "10.0.0.0/8 Wireguard0"));
     EXPECT_THAT(Destinations(Ip().ShowIpRoute("").value),
-                ElementsAre("0.0.0.0/0 GigabitEthernet1", "198.51.100.0/24 GigabitEthernet1", "192.168.1.0/24 Bridge0",
-                            "10.8.0.2/32 Wireguard0", "10.8.1.2/32 Wireguard1", "10.0.0.0/8 Wireguard0"));
+                ElementsAre("0.0.0.0/0 GigabitEthernet1", "198.51.100.0/24 GigabitEthernet1",
+                            "192.168.1.0/24 Bridge0", "10.8.0.2/32 Wireguard0", "10.8.1.2/32 Wireguard1",
+                            "10.0.0.0/8 Wireguard0"));
   });
-  EXPECT_EQ(console, "\u231b   Fetching ip routing table ...\n\u2705   Fetching ip routing table completed after T\n");
+  EXPECT_EQ(console,
+            "\u231b   Fetching ip routing table ...\n\u2705   Fetching ip routing table completed after T\n");
   EXPECT_EQ(TableFetches(), 1u);
 }
 
@@ -120,8 +122,8 @@ TEST_F(DeleteRoutes, DeletesNetworkAndHostRoutesOfTheInterfaceOnly) {
   Error error;
   const std::string console = Console([&] { error = Ip().DeleteRoutes(routes, kTunnel); });
   EXPECT_FALSE(error) << error.Text();
-  EXPECT_THAT(sim_.Commands(), ElementsAre("no ip route 10.0.0.0 255.0.0.0 Wireguard0", "no ip route 1.2.3.4 Wireguard0",
-                                           "system configuration save"));
+  EXPECT_THAT(sim_.Commands(), ElementsAre("no ip route 10.0.0.0 255.0.0.0 Wireguard0",
+                                           "no ip route 1.2.3.4 Wireguard0", "system configuration save"));
   ASSERT_EQ(sim_.UserRoutes().size(), 1u);
   EXPECT_EQ(sim_.UserRoutes()[0].interface, "Wireguard1");
   EXPECT_EQ(Session().Cache().Routes(), nullptr);
