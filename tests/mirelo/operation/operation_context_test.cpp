@@ -58,6 +58,14 @@ class OperationContextTest : public RouterFixture {
     sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
     SignIn();
   }
+
+  // Wireguard3, whose link never comes up.
+  void AddTunnelThatNeverConnects() {
+    router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(3);
+    tunnel.connected = false;
+    sim_.AddInterface(tunnel);
+    sim_.SetConnectDelay(std::nullopt);
+  }
 };
 
 TEST_F(OperationContextTest, StopDuringABatchEndsItBeforeTheNextChunk) {
@@ -76,10 +84,7 @@ TEST_F(OperationContextTest, StopDuringABatchEndsItBeforeTheNextChunk) {
 }
 
 TEST_F(OperationContextTest, StopDuringTheActivationWaitEndsItAtOnce) {
-  router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(3);
-  tunnel.connected = false;
-  sim_.AddInterface(tunnel);
-  sim_.SetConnectDelay(std::nullopt);
+  AddTunnelThatNeverConnects();
   std::stop_source source;
   operation::NullProgress quiet;
   const mirelorestapi::keeneticInterface interfaces(
@@ -97,10 +102,7 @@ TEST_F(OperationContextTest, StopDuringTheActivationWaitEndsItAtOnce) {
 }
 
 TEST_F(OperationContextTest, DeadlineEndsTheActivationWait) {
-  router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(3);
-  tunnel.connected = false;
-  sim_.AddInterface(tunnel);
-  sim_.SetConnectDelay(std::nullopt);
+  AddTunnelThatNeverConnects();
   operation::NullProgress quiet;
   const mirelorestapi::keeneticInterface interfaces(
       Session(), OperationContext(quiet, StopCondition(StopCondition::Clock::now() + 200ms)));
