@@ -9,9 +9,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/support/bench_router.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
-#include "tests/support/temp_directory.h"
 #include "tools/router-sim/router_sim.h"
 
 namespace {
@@ -20,7 +20,6 @@ using namespace mirelo;
 
 constexpr int kRoutes = 10'000;
 constexpr const char* kTunnel = "Wireguard0";
-constexpr const char* kPassword = "bench password";
 
 // The route's /24 network: 10.0.0.0, 10.0.1.0, ...
 std::string Network(int route) {
@@ -31,47 +30,20 @@ std::string RouteLine(int route) {
   return "route ADD " + Network(route) + " MASK 255.255.255.0 0.0.0.0\r\n";
 }
 
-// A signed-in simulator with one tunnel, HOME in a temporary directory for the cookie file, the
-// route-list file of the run, and a session whose progress goes nowhere, so that no console line
-// mixes with the report.
-class BenchRouter {
+// The shared router, with the route-list file of the run.
+class BatchRouter : public bench::BenchRouter {
  public:
-  BenchRouter() : sim_(Options()) {
-    if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
-    session_ = std::make_unique<mirelorestapi::RouterSession>(
-        config::RouterSettings{.URL = sim_.BaseUrl(), .Login = "admin", .Password = kPassword});
+  BatchRouter() {
     std::ofstream file(RouteFile(), std::ios::binary);
     for (int route = 0; route < kRoutes; ++route) file << RouteLine(route);
   }
-
-  // A router with no user routes, signed in, and no routing table stored.
-  void Fresh() {
-    sim_.Reset(true);
-    sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
-    session_->Cache().SetRoutes(nullptr);
-    if (Error error = Common().Auth()) throw std::runtime_error(error.Text());
-  }
-
-  mirelorestapi::keeneticCommon Common() { return {*session_, operation::OperationContext(quiet_)}; }
-  mirelorestapi::keeneticIp Ip() { return {*session_, operation::OperationContext(quiet_)}; }
-  std::string RouteFile() const { return home_.Path() + "/routes.bat"; }
-  std::size_t Routes() const { return sim_.UserRoutes().size(); }
-
- private:
-  static router_sim::Options Options() {
-    router_sim::Options options;
-    options.password = kPassword;
-    return options;
-  }
-
-  testing::ScopedHome home_;
-  router_sim::RouterSim sim_;
-  operation::NullProgress quiet_;
-  std::unique_ptr<mirelorestapi::RouterSession> session_;
+  mirelorestapi::keeneticIp Ip() { return {Session(), Quiet()}; }
+  std::string RouteFile() const { return File("routes.bat"); }
+  std::size_t Routes() { return Sim().UserRoutes().size(); }
 };
 
-BenchRouter& Router() {
-  static BenchRouter router;
+BatchRouter& Router() {
+  static BatchRouter router;
   return router;
 }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/page_progress.h"
+#include "bench/support/bench_router.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
@@ -22,16 +23,15 @@
 #include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/netaddr/prefix_aggregation.h"
 #include "mirelo/platform/files.h"
-#include "tests/support/temp_directory.h"
 #include "tools/router-sim/router_sim.h"
 
 namespace {
 
 using namespace mirelo;
+using bench::BenchRouter;
 using netaddr::Ipv4Network;
 
 constexpr const char* kTunnel = "Wireguard0";
-constexpr const char* kPassword = "bench password";
 
 std::string Dotted(uint32_t value) {
   return fmt::format("{}.{}.{}.{}", value >> 24, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
@@ -57,38 +57,6 @@ void Report(const std::string& what, double measured, const std::string& baselin
   std::cout << fmt::format("{:<58} {:>10.3f} ms   {:<34} {:>10.3f} ms   ratio {:.3f}\n", what, measured,
                            baselineName, baseline, measured / baseline);
 }
-
-// A signed-in simulator with one tunnel and HOME in a temporary directory.
-class BenchRouter {
- public:
-  BenchRouter() : sim_(Options()) {
-    if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
-    session_ = std::make_unique<mirelorestapi::RouterSession>(
-        config::RouterSettings{.URL = sim_.BaseUrl(), .Login = "admin", .Password = kPassword});
-  }
-  void Fresh() {
-    sim_.Reset(true);
-    sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
-    session_->Cache().SetRoutes(nullptr);
-    if (Error error = mirelorestapi::keeneticCommon(*session_, operation::OperationContext(quiet_)).Auth()) {
-      throw std::runtime_error(error.Text());
-    }
-  }
-  router_sim::RouterSim& Sim() { return sim_; }
-  mirelorestapi::RouterSession& Session() { return *session_; }
-  std::string File(const std::string& name) const { return home_.Path() + "/" + name; }
-
- private:
-  static router_sim::Options Options() {
-    router_sim::Options options;
-    options.password = kPassword;
-    return options;
-  }
-  testing::ScopedHome home_;
-  router_sim::RouterSim sim_;
-  operation::NullProgress quiet_;
-  std::unique_ptr<mirelorestapi::RouterSession> session_;
-};
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
