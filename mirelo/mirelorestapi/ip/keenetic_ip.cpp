@@ -118,10 +118,13 @@ Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std:
     common_.Context().Report({.kind = NoteKind::NothingToDelete});
     return {};
   }
-  if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
+  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return badId;
   std::vector<ParseRequest> commands;
   for (const RciIpRoute& route : routes) {
-    if (route.Interface == interfaceId) commands.push_back({DeleteRouteCommand(route, interfaceId)});
+    if (route.Interface != interfaceId) continue;
+    Result<std::string> command = DeleteRouteCommand(route, interfaceId);
+    if (command.error) return command.error;
+    commands.push_back({std::move(command.value)});
   }
   common_.Session().Cache().SetRoutes(nullptr);
   const Step deleting{.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId, .count = commands.size()};

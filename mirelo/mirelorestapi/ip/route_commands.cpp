@@ -4,6 +4,8 @@
 
 #include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/ip/route_conversion.h"
+#include "mirelo/netaddr/address.h"
+#include "mirelo/text/excerpt.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -17,10 +19,22 @@ uint32_t MaskOf(int length) {
   return length == 0 ? 0 : UINT32_MAX << (32 - length);
 }
 
+Error CheckDottedAddress(std::string_view what, std::string_view text) {
+  const std::optional<netaddr::Address> address = netaddr::ParseAddress(text);
+  if (address && address->IsIpv4()) return {};
+  return Error::Format("the router's route {} {:?} is not a dotted IPv4 address; nothing was deleted", what,
+                       text::Excerpt(text));
+}
+
 }  // namespace
 
 Error CheckInterfaceIdForCommands(const std::string& interfaceId) {
   if (interfaceId.empty()) return {};
+  return CheckCommandWord("interface id", interfaceId);
+}
+
+Error CheckInterfaceIdForDeleting(const std::string& interfaceId) {
+  if (interfaceId.empty()) return Error::New("no interface id given: no route was deleted");
   return CheckCommandWord("interface id", interfaceId);
 }
 
@@ -29,10 +43,15 @@ std::string AddRouteCommand(const netaddr::Ipv4Network& network, const std::stri
                      interfaceId);
 }
 
-std::string DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route, const std::string& interfaceId) {
-  const std::string target =
-      route.Network.empty() ? route.Host : fmt::format("{} {}", route.Network, route.Mask);
-  return fmt::format("no ip route {} {}", target, interfaceId);
+Result<std::string> DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route,
+                                       const std::string& interfaceId) {
+  if (route.Network.empty()) {
+    if (Error bad = CheckDottedAddress("host", route.Host)) return {{}, bad};
+    return {fmt::format("no ip route {} {}", route.Host, interfaceId), {}};
+  }
+  Error bad = Append(CheckDottedAddress("network", route.Network), CheckDottedAddress("mask", route.Mask));
+  if (bad) return {{}, bad};
+  return {fmt::format("no ip route {} {} {}", route.Network, route.Mask, interfaceId), {}};
 }
 
 std::optional<netaddr::Ipv4Network> UserRouteNetwork(const mirelorestapimodels::RciIpRoute& route) {

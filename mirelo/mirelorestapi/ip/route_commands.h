@@ -14,12 +14,18 @@ namespace mirelo::mirelorestapi {
 // is sent.
 [[nodiscard]] Error CheckInterfaceIdForCommands(const std::string& interfaceId);
 
+// The interface whose routes are deleted. An empty id would match the routes that have no interface
+// (routes through a gateway), so it deletes nothing: it is refused like an id with extra words.
+[[nodiscard]] Error CheckInterfaceIdForDeleting(const std::string& interfaceId);
+
 // "ip route <network> <mask> <interface> auto", in dotted form.
 std::string AddRouteCommand(const netaddr::Ipv4Network& network, const std::string& interfaceId);
 
 // "no ip route <network> <mask> <interface>" for a network route, "no ip route <host> <interface>"
-// for a host route.
-std::string DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route, const std::string& interfaceId);
+// for a host route. The network, mask and host are the router's own texts; each goes into the
+// command only when it is a dotted IPv4 address, so a reply cannot add words to a deletion.
+[[nodiscard]] Result<std::string> DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route,
+                                                     const std::string& interfaceId);
 
 // The network a user static route stands for: its network and mask, or its host as a /32. None when
 // the router's texts do not read as one.

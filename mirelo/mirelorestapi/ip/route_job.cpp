@@ -243,6 +243,7 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
 Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
                                           const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
+  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return {{}, badId};
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return {{}, user.error};
@@ -278,7 +279,7 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
                          RouteJobOptions options) const {
-  if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return Failed(badId);
+  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return Failed(badId);
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return Failed(user.error);
@@ -290,7 +291,11 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
   }
   const SyncPlan plan = PlanSync(listed, user.value, options);
   std::vector<ParseRequest> commands = AddCommands(plan.toAdd, interfaceId);
-  for (const RciIpRoute* route : plan.toDelete) commands.push_back({DeleteRouteCommand(*route, interfaceId)});
+  for (const RciIpRoute* route : plan.toDelete) {
+    Result<std::string> command = DeleteRouteCommand(*route, interfaceId);
+    if (command.error) return Failed(command.error);
+    commands.push_back({std::move(command.value)});
+  }
   return SendJob(session_, ctx_, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, commands,
                  plan.toAdd.size());
 }
