@@ -14,12 +14,17 @@ void TaskRunner::Run(std::function<void()> task) {
   std::unique_lock lock(mutex_);
   JoinFinished(lock);
   Worker& worker = workers_.emplace_back();
-  worker.thread = std::thread([this, &worker, task = std::move(task)] {
-    task();
-    const std::scoped_lock finishing(mutex_);
-    worker.finished = true;
-    workerFinished_.notify_all();
-  });
+  try {
+    worker.thread = std::thread([this, &worker, task = std::move(task)] {
+      task();
+      const std::scoped_lock finishing(mutex_);
+      worker.finished = true;
+      workerFinished_.notify_all();
+    });
+  } catch (...) {
+    workers_.pop_back();  // a worker without a thread would never finish, and WaitForAll with it
+    throw;
+  }
 }
 
 void TaskRunner::WaitForAll() {

@@ -5,14 +5,12 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <semaphore>
-#include <system_error>
 #include <thread>
 
 #include "shell/content_type.h"
+#include "shell/devserver/connection_threads.h"
 #include "shell/devserver/request_guard.h"
 #include "shell/embedded_page.h"
-#include "shell/task_runner.h"
 
 namespace mireloui::shell::devserver {
 
@@ -20,43 +18,12 @@ namespace {
 
 // Calls are small JSON texts; anything this large is not one (413).
 constexpr std::size_t kLargestBody = 1024 * 1024;
-// Connections served at once; the next ones wait to be accepted until one ends.
-constexpr std::ptrdiff_t kMostConnections = 64;
 // Idle connections are dropped soon, so stopping does not wait long for them; busy ones are kept
 // for many calls instead of the library's five.
 constexpr time_t kKeepAliveSeconds = 1;
 constexpr std::size_t kCallsPerConnection = 1000;
 constexpr const char* kEventsPath = "/bridge/events";
 constexpr const char* kCallPath = "/bridge/call";
-
-// Set while a connection is served on the accepting thread because no thread of its own could start.
-thread_local bool servedWithoutThread = false;
-
-// A thread per connection, at most kMostConnections at once. When no thread can be started the
-// connection is still answered, with 503, so that no caller waits for ever.
-class ThreadPerConnection : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> serve) override {
-    slots_.acquire();
-    auto served = std::make_shared<std::function<void()>>(std::move(serve));
-    try {
-      connections_.Run([this, served] {
-        (*served)();
-        slots_.release();
-      });
-    } catch (const std::system_error&) {
-      servedWithoutThread = true;
-      (*served)();
-      servedWithoutThread = false;
-      slots_.release();
-    }
-  }
-  void shutdown() override { connections_.WaitForAll(); }
-
- private:
-  std::counting_semaphore<kMostConnections> slots_{kMostConnections};
-  TaskRunner connections_;
-};
 
 void Refuse(httplib::Response& response, int status, const std::string& reason) {
   response.status = status;
@@ -67,9 +34,9 @@ void Refuse(httplib::Response& response, int status, const std::string& reason) 
 
 class Server::Impl {
  public:
-  Impl(const Dispatcher& dispatcher, std::string token, EventStream& events)
+  Impl(const Dispatcher& dispatcher, std::string token, EventStream& events, ThreadStarter startThread)
       : dispatcher_(dispatcher), token_(std::move(token)), events_(events) {
-    server_.new_task_queue = [] { return new ThreadPerConnection(); };
+    server_.new_task_queue = [startThread] { return new ConnectionThreads(startThread); };
     server_.set_keep_alive_timeout(kKeepAliveSeconds);
     server_.set_keep_alive_max_count(kCallsPerConnection);
     // Replies go out in several writes; without this each call waits for a delayed ACK.
@@ -79,8 +46,8 @@ class Server::Impl {
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       const std::optional<std::string> refusal = Refusal(request);
       if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-      Refuse(response, servedWithoutThread ? 503 : 403, *refusal);
-      if (servedWithoutThread) response.set_header("Connection", "close");
+      Refuse(response, ConnectionThreads::ServedWithoutThread() ? 503 : 403, *refusal);
+      if (ConnectionThreads::ServedWithoutThread()) response.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     });
     server_.Get(kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
@@ -140,7 +107,8 @@ class Server::Impl {
 
   // Why a request is not served, judged from its headers alone; nothing when it may go on.
   std::optional<std::string> Refusal(const httplib::Request& request) const {
-    if (servedWithoutThread) return "busy: no thread could be started for this connection";
+    if (ConnectionThreads::ServedWithoutThread())
+      return "busy: no thread could be started for this connection";
     if (!guard_->HostAllowed(request.get_header_value("Host"))) {
       return "forbidden: the Host header does not name this server";
     }
@@ -177,8 +145,9 @@ class Server::Impl {
   httplib::Server server_;
 };
 
-Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& events)
-    : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events)) {}
+Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& events,
+               ThreadStarter startThread)
+    : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events, std::move(startThread))) {}
 
 Server::~Server() = default;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mirelo/errors/error.h"
+#include "shell/devserver/connection_threads.h"
 #include "shell/devserver/event_stream.h"
 #include "shell/devserver/listen_address.h"
 #include "shell/dispatcher.h"
@@ -16,7 +17,9 @@ namespace mireloui::shell::devserver {
 class Server {
  public:
   // GET /bridge/events streams the progress events published to `events`, to the page only.
-  Server(const Dispatcher& dispatcher, std::string token, EventStream& events);
+  // Connections get their threads from `startThread` (by default, threads of the server's own).
+  Server(const Dispatcher& dispatcher, std::string token, EventStream& events,
+         ThreadStarter startThread = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
