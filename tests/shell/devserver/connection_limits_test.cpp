@@ -18,6 +18,8 @@ using shell::devserver::ThreadStarter;
 
 constexpr const char* kToken = "test-token";
 constexpr const char* kHoldCall = R"({"name": "App.Hold", "args": []})";
+// Bounds a test that went wrong; never reached when the server works.
+constexpr std::chrono::seconds kLongestWait{120};
 
 class NoWindow : public shell::RunContext {
  public:
@@ -37,9 +39,10 @@ class Gate {
     --inside_;
     return "passed";
   }
-  void WaitUntilInside(int count) {
+  // False when fewer calls came in within the bound.
+  bool WaitUntilInside(int count, std::chrono::seconds bound) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inside_ >= count; });
+    return changed_.wait_for(lock, bound, [&] { return inside_ >= count; });
   }
   void Open() {
     const std::scoped_lock lock(mutex_);
@@ -62,13 +65,16 @@ class Gate {
 class WebModeServer {
  public:
   explicit WebModeServer(Gate& gate, ThreadStarter startThread = {})
-      : dispatcher_(Bound(gate), window_), server_(dispatcher_, kToken, events_, std::move(startThread)) {
+      : gate_(gate),
+        dispatcher_(Bound(gate), window_),
+        server_(dispatcher_, kToken, events_, std::move(startThread)) {
     const mirelo::Result<shell::devserver::ListenAddress> listen =
         shell::devserver::ParseLoopbackAddress("127.0.0.1:0");
     port_ = server_.Bind(listen.value).value;
     listening_ = std::thread([this] { server_.Listen(); });
   }
   ~WebModeServer() {
+    gate_.Open();  // stopping waits for the calls inside
     server_.Stop();
     listening_.join();
   }
@@ -76,6 +82,8 @@ class WebModeServer {
   // The status of one call on a connection of its own; 0 when no reply came.
   int Call() const {
     httplib::Client client("127.0.0.1", port_);
+    // A waiting call is not an idle one: on a busy machine the others may take a while to leave.
+    client.set_read_timeout(kLongestWait);
     const httplib::Result reply =
         client.Post("/bridge/call", {{"X-Bridge-Token", kToken}}, kHoldCall, "application/json");
     return reply ? reply->status : 0;
@@ -88,6 +96,7 @@ class WebModeServer {
     return methods;
   }
 
+  Gate& gate_;
   NoWindow window_;
   shell::devserver::EventStream events_;
   shell::Dispatcher dispatcher_;
@@ -104,7 +113,7 @@ TEST(ConnectionLimits, ServesAtMost64ConnectionsAtOnceAndTheOthersAfterThem) {
   std::vector<std::thread> callers;
   for (int i = 0; i < kCallers; ++i) callers.emplace_back([&, i] { statuses[i] = server.Call(); });
 
-  gate.WaitUntilInside(ConnectionThreads::kMostConnections);
+  EXPECT_TRUE(gate.WaitUntilInside(ConnectionThreads::kMostConnections, kLongestWait));
   // Give the remaining callers time to get in if the limit let them: none may.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(gate.Most(), ConnectionThreads::kMostConnections);
