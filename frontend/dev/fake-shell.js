@@ -21,6 +21,36 @@
   window.__fakeShellCalls = calls;
 
   const pause = () => new Promise((resolve) => setTimeout(resolve, delayMs));
+  const emit = (event) => window.__mireloEvent?.(event);
+
+  // A route list as a preview reads it: 240 routes in two lists, a few bad lines.
+  const sourcePreview = (source, n) => ({
+    source,
+    lines: 130 * n,
+    routeLines: 120 * n,
+    invalidLines: 10 * n,
+    shownInvalidLines: ['@echo off', 'route ADD 1.2.3 MASK 255.255.255.0 0.0.0.0'],
+    covered: 20 * n,
+    new: 100 * n,
+    error: null,
+  });
+  const previewSources = (sources) => sources.map((source, index) => sourcePreview(source, index + 1));
+
+  // A job that sends its commands in batches of 50, one batch per pause, and stops when asked.
+  let stopAsked = false;
+  async function runJob(step, id, routes) {
+    stopAsked = false;
+    const total = routes + 1;
+    emit({ event: 'step-started', step, interfaceId: id, source: '', count: routes });
+    let done = 0;
+    while (done < total && !stopAsked) {
+      await pause();
+      done = Math.min(total, done + 50);
+      emit({ event: 'count', kind: 'commands-sent', done, total });
+    }
+    const sent = Math.min(done, routes);
+    return { sent, notSent: routes - sent, stopped: stopAsked };
+  }
 
   const methods = {
     'App.ValidateRouterConfig': () => null,
@@ -48,6 +78,43 @@
       routesDeleted: 3,
       message: `Маршруты успешно удалены для интерфейса "${id}" (удалено: 3)`,
     }),
+    'App.PreviewRoutes': ([, sources]) => ({
+      sources: previewSources(sources),
+      newBeforeAggregation: 300,
+      newRoutes: 300,
+      batches: 7,
+      estimateMs: 42000,
+    }),
+    'App.PreviewSyncRoutes': ([, sources]) => ({
+      sources: previewSources(sources),
+      listedBeforeAggregation: 360,
+      listed: 360,
+      toAdd: 240,
+      toDelete: 12,
+      unchanged: 120,
+      batches: 6,
+      estimateMs: null,
+    }),
+    'App.AddRouteList': async ([id]) => {
+      const { sent, notSent, stopped } = await runJob('add-listed-routes', id, 300);
+      return { added: sent, deleted: 0, notAdded: notSent, notDeleted: 0, stopped, saved: true, error: null };
+    },
+    'App.SyncRoutes': async ([id]) => {
+      const { sent, notSent, stopped } = await runJob('sync-routes', id, 252);
+      return {
+        added: Math.min(sent, 240),
+        deleted: Math.max(0, sent - 240),
+        notAdded: Math.max(0, notSent - 12),
+        notDeleted: Math.min(notSent, 12),
+        stopped,
+        saved: true,
+        error: null,
+      };
+    },
+    'App.StopRouteJob': () => {
+      stopAsked = true;
+      return true;
+    },
     'runtime.BrowserOpenURL': () => null,
     'runtime.Quit': () => null,
   };

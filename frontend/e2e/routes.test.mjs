@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { scratchDir, screenshot, SIM_PASSWORD, startFileServer, startJourney } from './harness.mjs';
-import { assertIncludes, connectTo, dialogClosed, press, seeHeading, textOf } from './steps.mjs';
+import { addRouteFile, assertIncludes, connectTo, dialogClosed, press, routeKey, routesOf, seeHeading, textOf } from './steps.mjs';
 
 const IFACE = 'Wireguard0';
 
@@ -19,13 +19,6 @@ const FILE_A = 'route ADD 10.20.1.0 MASK 255.255.255.0 0.0.0.0\nroute ADD 172.16
 const FILE_B = 'route ADD 203.0.113.0 MASK 255.255.255.0 0.0.0.0\r\nroute ADD 198.18.0.0 MASK 255.254.0.0 0.0.0.0\r\n';
 const URL_LIST = 'route ADD 192.0.2.0 MASK 255.255.255.0 0.0.0.0\n';
 const ADDED = ['172.16.5.0/255.255.255.0', '203.0.113.0/255.255.255.0', '198.18.0.0/255.254.0.0', '192.0.2.0/255.255.255.0'];
-
-const routeKey = (route) => `${route.network ?? route.host}/${route.mask ?? '255.255.255.255'}`;
-const routesOf = (routes, iface) =>
-  routes
-    .filter((route) => route.interface === iface)
-    .map(routeKey)
-    .sort();
 
 describe('route journeys', () => {
   let journey;
@@ -58,15 +51,6 @@ describe('route journeys', () => {
     await journey?.stop();
   });
 
-  async function addFile(path) {
-    devserver.answerDialog(path);
-    await press(page, 'Добавить файл');
-    await page
-      .getByRole('listitem')
-      .filter({ hasText: path.split('/').pop() })
-      .waitFor();
-  }
-
   test('adds exactly the uncovered routes from two files and a URL, and saves', async () => {
     await press(page, 'Управление маршрутами');
     await connectTo(page, sim.url, SIM_PASSWORD);
@@ -76,8 +60,8 @@ describe('route journeys', () => {
 
     await press(page, 'Добавить маршруты');
     await page.getByLabel('ID интерфейса').selectOption(IFACE);
-    await addFile(files['first.bat']);
-    await addFile(files['second.bat']);
+    await addRouteFile(page, devserver, files['first.bat']);
+    await addRouteFile(page, devserver, files['second.bat']);
     await page.getByPlaceholder('Введите URL...').fill(`  ${lists.url}/lists/example.bat `);
     await page.getByPlaceholder('Введите URL...').press('Enter');
     await page
@@ -104,7 +88,7 @@ describe('route journeys', () => {
     await press(page, 'Управление маршрутами');
     await press(page, 'Добавить маршруты');
     for (const name of ['first.bat', 'second.bat', `${lists.url}/lists/example.bat`]) await press(page, `Убрать ${name}`);
-    await addFile(files['broken.bat']);
+    await addRouteFile(page, devserver, files['broken.bat']);
     await press(page, 'Добавить маршруты');
 
     await seeHeading(page, '❌ Ошибка');

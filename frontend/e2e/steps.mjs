@@ -23,6 +23,16 @@ export async function connectTo(page, routerUrl, password) {
   await press(page, 'Подключиться');
 }
 
+/** Chooses a route-list file in the (answered) file dialog of a route form and waits for its row. */
+export async function addRouteFile(page, devserver, path) {
+  devserver.answerDialog(path);
+  await press(page, 'Добавить файл');
+  await page
+    .getByRole('listitem')
+    .filter({ hasText: path.split('/').pop() })
+    .waitFor();
+}
+
 export async function statusLine(page, role) {
   const line = page.getByRole('dialog').getByRole(role);
   await line.waitFor();
@@ -40,3 +50,13 @@ export async function textOf(locator) {
 export function assertIncludes(text, part) {
   assert.ok(text.includes(part), `expected ${JSON.stringify(text)} to include ${JSON.stringify(part)}`);
 }
+
+/** A route of the simulator's state as "network/mask". */
+export const routeKey = (route) => `${route.network ?? route.host}/${route.mask ?? '255.255.255.255'}`;
+
+/** The routes of one interface in the simulator's state, sorted. */
+export const routesOf = (routes, iface) =>
+  routes
+    .filter((route) => route.interface === iface)
+    .map(routeKey)
+    .sort();

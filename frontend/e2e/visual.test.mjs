@@ -90,6 +90,35 @@ for (const width of [800, 500]) {
       assert.equal(passwordBox.y > login.y + login.height, width <= 600, 'login and password stack on narrow windows only');
       await shoot('connection-dialog');
 
+      // The help tip: centred under its icon, and at 500 px and less as wide as the dialog's content,
+      // its arrow still pointing at the icon.
+      const help = page.getByRole('button', { name: 'Примеры подключения' });
+      await help.hover();
+      const tip = page.getByRole('tooltip').filter({ hasText: 'Примеры подключения:' });
+      await page.waitForFunction((element) => getComputedStyle(element).visibility === 'visible', await tip.elementHandle());
+      const measured = await tip.evaluate((element) => {
+        const dialog = element.closest('.dialog');
+        const content = dialog.getBoundingClientRect();
+        const inset = (side) =>
+          parseFloat(getComputedStyle(dialog)[`padding${side}`]) + parseFloat(getComputedStyle(dialog)[`border${side}Width`]);
+        const arrow = getComputedStyle(element, '::before');
+        const box = element.getBoundingClientRect();
+        return {
+          tip: [box.left, box.right],
+          content: [content.left + inset('Left'), content.right - inset('Right')],
+          arrowX: box.left + parseFloat(arrow.left) + parseFloat(arrow.marginLeft) + parseFloat(arrow.borderLeftWidth),
+          arrowShown: arrow.display !== 'none',
+        };
+      });
+      const icon = await box(help);
+      assert.ok(measured.arrowShown, 'the tip keeps its arrow');
+      assert.ok(Math.abs(measured.arrowX - (icon.x + icon.width / 2)) <= 1, `the arrow points at the icon: ${JSON.stringify(measured)}`);
+      if (width <= 500) {
+        assert.deepEqual(measured.tip.map(Math.round), measured.content.map(Math.round), 'the tip spans the dialog content');
+      }
+      await shoot('connection-help-tip');
+      await page.mouse.move(0, 0);
+
       await password.fill('secret');
       await press(page, 'Подключиться');
       await page.getByRole('dialog').getByRole('status').waitFor();
@@ -204,7 +233,7 @@ for (const width of [800, 500]) {
       await press(page, 'Управление маршрутами');
       assert.match(await motionOf(button(page, 'Добавить маршруты')), /breathe-soft/);
       await press(page, 'Добавить маршруты');
-      assert.match(await motionOf(page.locator('button[type=submit]')), /add-pulse/);
+      assert.match(await motionOf(page.locator('button.add-submit')), /add-pulse/);
       await press(page, 'Назад');
       await press(page, 'Назад');
     });

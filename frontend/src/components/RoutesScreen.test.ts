@@ -21,7 +21,9 @@ function openScreen({ routeConfig = {}, interfaces = bridge.INTERFACES, isLoadin
     isProcessing: false,
     interfaces,
     isLoadingInterfaces,
+    aggregate: false,
     onaddroutes: vi.fn(),
+    onpreview: vi.fn(),
     ondeleteroutes: vi.fn(),
     onback: vi.fn(),
   });
@@ -202,5 +204,32 @@ describe('delete form', () => {
     expect(props.ondeleteroutes).not.toHaveBeenCalled();
     expect(heading('Удаление маршрутов')).toBeTruthy();
     expect(document.activeElement).toBe(submit);
+  });
+});
+
+describe('route lists as a whole', () => {
+  it('the add form previews by its own button, the sync form only previews', async () => {
+    const props = openScreen({ routeConfig: { interfaceId: 'Wireguard0', batUrls: ['https://example.org/a.bat'] } });
+    await click('Добавить маршруты');
+    await click('Предпросмотр');
+    expect(props.onpreview).toHaveBeenCalledWith('add');
+    expect(props.onaddroutes).not.toHaveBeenCalled();
+
+    await click('Назад');
+    await click('Синхронизировать маршруты');
+    expect(heading('Синхронизация маршрутов')).toBeTruthy();
+    await fireEvent.click(field('Точная агрегация'));
+    expect(props.aggregate).toBe(true);
+    await click('Показать изменения');
+    expect(props.onpreview).toHaveBeenLastCalledWith('sync');
+  });
+
+  it('the sync form marks a missing interface and missing lists', async () => {
+    const props = openScreen();
+    await click('Синхронизировать маршруты');
+    await click('Показать изменения');
+    expect(props.onpreview).not.toHaveBeenCalled();
+    expect(selector().getAttribute('aria-invalid')).toBe('true');
+    expect(routesMessage()).toBeTruthy();
   });
 });

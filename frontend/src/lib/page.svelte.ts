@@ -5,13 +5,28 @@
 
 import * as bridge from './bridge';
 import type { AWGConfig, RouteConfig, RouterConfig, WgInterface } from './bridge';
+import { JobProgress } from './jobProgress.svelte';
 import { DEFAULT_ROUTER_URL } from './links';
+import { JOB_STEP_TEXTS, jobOutcome, PREVIEW_STEP_TEXT, type RouteJobKind, type RoutePreviewOf } from './routeJobs';
 import { describeError } from './text';
 
-export type View = 'welcome' | 'create-awg' | 'add-routes' | 'wg-interfaces' | 'progress' | 'success' | 'error';
+export type View =
+  'welcome' | 'create-awg' | 'add-routes' | 'route-preview' | 'wg-interfaces' | 'progress' | 'success' | 'stopped' | 'error';
 export type HomeAction = 'create-awg' | 'add-routes' | 'wg-interfaces';
 export type PendingAction = 'create-awg' | 'manage-routes' | 'wg-interfaces' | 'reconnect';
 export type LastAction = 'create-awg' | 'add-routes';
+/** Where the route screens open: their menu, or the form a preview came from. */
+export type RouteForm = 'menu' | 'add-routes' | 'sync-routes';
+
+/** How an operation ends: the screen to show and its text. */
+interface Outcome {
+  view: View;
+  message: string;
+}
+
+const FORM_OF_JOB: Record<RouteJobKind, RouteForm> = { add: 'add-routes', sync: 'sync-routes' };
+
+export const STOPPED_TEXT = 'Операция остановлена.';
 
 interface DialogFace {
   title: string;
@@ -100,6 +115,21 @@ export class PageState {
   interfacesError = $state('');
   pendingAction = $state<PendingAction | null>(null);
 
+  /** What the program's progress events tell about the running operation. */
+  progress = $state<JobProgress | null>(null);
+  /** The running operation is a route operation, which the user can stop; and whether they asked to. */
+  isStoppable = $state(false);
+  stopRequested = $state(false);
+  /** Exact aggregation of the listed routes in previews and jobs; off until the user turns it on. */
+  aggregateRoutes = $state(false);
+  routePreview = $state<RoutePreviewOf | null>(null);
+  routeForm = $state<RouteForm>('menu');
+
+  /** Files and URLs of the route lists, as the route jobs take them. */
+  get routeSources(): string[] {
+    return [...this.routeConfig.batFiles, ...this.routeConfig.batUrls];
+  }
+
   /** The router web page the success screen opens. */
   get routerPath(): string {
     return this.lastAction === 'add-routes' ? 'staticRoutes' : 'otherConnections';
@@ -129,11 +159,18 @@ export class PageState {
   }
 
   goHome() {
+    this.routeForm = 'menu';
     this.currentView = 'welcome';
   }
 
   retry() {
+    this.routeForm = 'menu';
     this.currentView = this.lastAction === 'add-routes' ? 'add-routes' : 'create-awg';
+  }
+
+  /** From a preview back to the form it came from, with everything still filled in. */
+  backToRouteForm() {
+    this.currentView = 'add-routes';
   }
 
   /** Loads the interface list; never fails and never overlaps another load. */
@@ -172,39 +209,124 @@ export class PageState {
   }
 
   runAddRoutes() {
-    return this.runOperation('add-routes', async () => {
-      const { interfaceId, batFiles, batUrls } = this.routeConfig;
-      check(batFiles.length === 0 && batUrls.length === 0, 'Укажите хотя бы один BAT файл или URL ссылку');
-      check(!interfaceId, 'Укажите ID интерфейса');
-      await this.step(ADD_ROUTES_STEP, () => bridge.AddRoutes(interfaceId, batFiles, batUrls));
-      return addRoutesSuccessText(interfaceId);
-    });
+    return this.runOperation(
+      'add-routes',
+      async () => {
+        const { interfaceId, batFiles, batUrls } = this.routeConfig;
+        this.checkRouteInput();
+        await this.step(ADD_ROUTES_STEP, () => bridge.AddRoutes(interfaceId, batFiles, batUrls));
+        return addRoutesSuccessText(interfaceId);
+      },
+      { stoppable: true },
+    );
   }
 
   runDeleteRoutes() {
-    return this.runOperation('add-routes', async () => {
-      const { interfaceId } = this.routeConfig;
-      check(!interfaceId, 'Укажите ID интерфейса');
-      const result = await this.step(DELETE_ROUTES_STEP, () => bridge.DeleteRoutes(interfaceId));
-      return result.message;
-    });
+    return this.runOperation(
+      'add-routes',
+      async () => {
+        const { interfaceId } = this.routeConfig;
+        check(!interfaceId, 'Укажите ID интерфейса');
+        const result = await this.step(DELETE_ROUTES_STEP, () => bridge.DeleteRoutes(interfaceId));
+        return result.message;
+      },
+      { stoppable: true },
+    );
   }
 
-  /** The frame every operation runs in: one at a time, progress, then success or error. */
-  private async runOperation(action: LastAction, operation: () => Promise<string>) {
+  /** Reads the lists and the router and shows what a job would do; sends no command. */
+  previewRoutes(kind: RouteJobKind) {
+    return this.runOperation(
+      'add-routes',
+      async () => {
+        const { interfaceId } = this.routeConfig;
+        this.checkRouteInput();
+        this.routeForm = FORM_OF_JOB[kind];
+        const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
+        this.routePreview =
+          kind === 'add'
+            ? { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate)) }
+            : { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewSyncRoutes(interfaceId, sources, aggregate)) };
+        return { view: 'route-preview', message: '' };
+      },
+      { stoppable: true },
+    );
+  }
+
+  /** Adds the lists' routes, or makes the interface's routes exactly the lists' ones. */
+  runRouteJob(kind: RouteJobKind) {
+    return this.runOperation(
+      'add-routes',
+      async () => {
+        const { interfaceId } = this.routeConfig;
+        this.checkRouteInput();
+        const job = kind === 'add' ? bridge.AddRouteList : bridge.SyncRoutes;
+        const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
+        const report = await this.step(JOB_STEP_TEXTS[kind], () => job(interfaceId, sources, aggregate));
+        return jobOutcome(kind, interfaceId, report);
+      },
+      { stoppable: true, estimateMs: this.routePreview?.result.estimateMs ?? null },
+    );
+  }
+
+  /** Asks the running route operation to stop after its batch in flight; asking again changes nothing. */
+  async stopRouteJob() {
+    if (!this.isStoppable || this.stopRequested) return;
+    this.stopRequested = true;
+    try {
+      await bridge.StopRouteJob();
+    } catch (failure) {
+      console.error('stopping the route operation failed:', failure);
+    }
+  }
+
+  private checkRouteInput() {
+    const { interfaceId, batFiles, batUrls } = this.routeConfig;
+    check(batFiles.length === 0 && batUrls.length === 0, 'Укажите хотя бы один BAT файл или URL ссылку');
+    check(!interfaceId, 'Укажите ID интерфейса');
+  }
+
+  /**
+   * The frame every operation runs in: one at a time, progress (with the program's progress events
+   * while it runs), then its outcome, success (a text is a success) or error.
+   */
+  private async runOperation(
+    action: LastAction,
+    operation: () => Promise<string | Outcome>,
+    { stoppable = false, estimateMs = null }: { stoppable?: boolean; estimateMs?: number | null } = {},
+  ) {
     if (this.isProcessing) return;
     this.lastAction = action;
     this.isProcessing = true;
+    this.isStoppable = stoppable;
+    this.stopRequested = false;
+    const progress = new JobProgress(undefined, estimateMs);
+    this.progress = progress;
+    const stopListening = bridge.listenToProgress((event) => progress.apply(event));
     try {
-      this.successMessage = await operation();
-      this.currentView = 'success';
+      const outcome = await operation();
+      this.show(typeof outcome === 'string' ? { view: 'success', message: outcome } : outcome);
     } catch (failure) {
       console.error(`operation ${action} failed:`, failure);
-      this.errorMessage = describeError(failure);
-      this.currentView = 'error';
+      this.show(this.stopRequested ? this.stoppedOutcome(failure) : { view: 'error', message: describeError(failure) });
     } finally {
+      stopListening();
       this.isProcessing = false;
+      this.isStoppable = false;
     }
+  }
+
+  /** A route operation that ended on the user's stop without a report of its own. */
+  private stoppedOutcome(failure: unknown): Outcome {
+    const progress = this.progress;
+    const sent = progress?.total ? [`Отправлено команд: ${progress.sent} из ${progress.total}.`] : [];
+    return { view: 'stopped', message: [STOPPED_TEXT, ...sent, describeError(failure)].join('\n') };
+  }
+
+  private show({ view, message }: Outcome) {
+    if (view === 'error') this.errorMessage = message;
+    else this.successMessage = message;
+    this.currentView = view;
   }
 
   private step<T>(text: string, call: () => Promise<T>): Promise<T> {

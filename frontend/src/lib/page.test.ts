@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import * as bridge from '../test/fakeBridge';
-import { BridgeError } from './bridge';
+import { BridgeError, type JobReport } from './bridge';
 import { AWG_STEPS, AWG_SUCCESS_TEXT, INTERFACES_LOAD_ERROR, PageState } from './page.svelte';
 
 vi.mock('./bridge', () => import('../test/fakeBridge'));
@@ -164,5 +164,98 @@ describe('openRouterWeb', () => {
     await expect(page.openRouterWeb('otherConnections')).resolves.toBeUndefined();
     expect(console.error).toHaveBeenCalled();
     expect(page.currentView).toBe('welcome');
+  });
+});
+
+describe('route jobs over whole lists', () => {
+  function pageWithLists() {
+    const page = connectedPage();
+    page.routeConfig.interfaceId = 'Wireguard0';
+    page.routeConfig.batFiles = ['/lists/a.bat'];
+    page.routeConfig.batUrls = ['https://lists.example/b.bat'];
+    return page;
+  }
+
+  it('previews a sync with the files and URLs as one list of sources, and returns to its form', async () => {
+    const page = pageWithLists();
+    page.aggregateRoutes = true;
+    await page.previewRoutes('sync');
+
+    expect(bridge.PreviewSyncRoutes).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true);
+    expect(page.currentView).toBe('route-preview');
+    expect(page.routePreview?.kind).toBe('sync');
+    page.backToRouteForm();
+    expect([page.currentView, page.routeForm]).toEqual(['add-routes', 'sync-routes']);
+    page.goHome();
+    expect(page.routeForm).toBe('menu');
+  });
+
+  it('shows the numbers of the running job from its events, and stops listening when it ends', async () => {
+    const page = pageWithLists();
+    const call = bridge.pending<JobReport>();
+    bridge.AddRouteList.mockReturnValueOnce(call.promise);
+
+    const job = page.runRouteJob('add');
+    bridge.emitProgress({ event: 'step-started', step: 'add-listed-routes', interfaceId: 'Wireguard0', source: '', count: 120 });
+    bridge.emitProgress({ event: 'count', kind: 'commands-sent', done: 50, total: 121 });
+    expect(page.currentView).toBe('progress');
+    expect([page.progress?.step, page.progress?.sent, page.progress?.total]).toEqual(['Добавляем маршруты', 50, 121]);
+    call.resolve({ ...bridge.REPORT, added: 120 });
+    await job;
+
+    bridge.emitProgress({ event: 'count', kind: 'commands-sent', done: 1, total: 2 });
+    expect(page.progress?.sent).toBe(50);
+    expect(page.currentView).toBe('success');
+    expect(page.successMessage).toMatch(/^Маршруты успешно добавлены для интерфейса "Wireguard0"!\nДобавлено маршрутов: 120 из 120\./);
+  });
+
+  it('asks the program to stop once, however often the user presses, and ends on what the report says', async () => {
+    const page = pageWithLists();
+    const call = bridge.pending<JobReport>();
+    bridge.SyncRoutes.mockReturnValueOnce(call.promise);
+
+    await page.stopRouteJob();
+    expect(bridge.StopRouteJob).not.toHaveBeenCalled();
+    const job = page.runRouteJob('sync');
+    await Promise.all([page.stopRouteJob(), page.stopRouteJob()]);
+    expect(bridge.StopRouteJob).toHaveBeenCalledTimes(1);
+    call.resolve({ ...bridge.REPORT, added: 50, notAdded: 70, stopped: true });
+    await job;
+
+    expect(page.currentView).toBe('stopped');
+    expect(page.successMessage).toMatch(/^Синхронизация маршрутов остановлена\.\nДобавлено маршрутов: 50 из 120\./);
+    expect([page.isProcessing, page.isStoppable]).toEqual([false, false]);
+  });
+
+  it('ends the original add on the stopped screen with the commands sent when the stop cut it short', async () => {
+    const page = pageWithLists();
+    const call = bridge.pending<void>();
+    bridge.AddRoutes.mockReturnValueOnce(call.promise);
+
+    const job = page.runAddRoutes();
+    bridge.emitProgress({ event: 'count', kind: 'commands-sent', done: 50, total: 121 });
+    await page.stopRouteJob();
+    call.reject(new BridgeError('the operation was stopped (50 of 121 commands sent)'));
+    await job;
+
+    expect(page.currentView).toBe('stopped');
+    expect(page.successMessage).toBe(
+      'Операция остановлена.\nОтправлено команд: 50 из 121.\nthe operation was stopped (50 of 121 commands sent)',
+    );
+  });
+
+  it('offers no stop during AWG creation', async () => {
+    const page = connectedPage();
+    page.awgConfig.filePath = '/home/user/vpn.conf';
+    const call = bridge.pending<void>();
+    bridge.ActivateAWGInterface.mockReturnValueOnce(call.promise);
+    const creation = page.runCreateAwg();
+    await vi.waitFor(() => expect(bridge.ActivateAWGInterface).toHaveBeenCalled());
+
+    expect(page.isStoppable).toBe(false);
+    await page.stopRouteJob();
+    expect(bridge.StopRouteJob).not.toHaveBeenCalled();
+    call.resolve();
+    await creation;
   });
 });

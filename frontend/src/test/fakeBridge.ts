@@ -3,7 +3,7 @@
 // Every bound method is a vi.fn that answers like a healthy program by default.
 
 import { beforeEach, vi } from 'vitest';
-import type { WgInterface } from '../lib/bridge';
+import type { JobReport, ProgressEvent, RoutePreview, SyncPreview, WgInterface } from '../lib/bridge';
 
 // The real error class: the page tells failed bound calls apart by it.
 export const { BridgeError } = await vi.importActual<typeof import('../lib/bridge')>('../lib/bridge');
@@ -29,6 +29,35 @@ export const ShowWgInterfaces = vi.fn();
 export const OpenFileDialog = vi.fn();
 export const BrowserOpenURL = vi.fn();
 export const Quit = vi.fn();
+export const PreviewRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<RoutePreview>>();
+export const PreviewSyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<SyncPreview>>();
+export const AddRouteList = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
+export const SyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
+export const StopRouteJob = vi.fn();
+
+// Progress events: the page listens while an operation runs; a test sends them with emitProgress.
+const progressListeners = new Set<(event: ProgressEvent) => void>();
+export const listenToProgress = vi.fn((listener: (event: ProgressEvent) => void) => {
+  progressListeners.add(listener);
+  return () => progressListeners.delete(listener);
+});
+
+export function emitProgress(event: ProgressEvent) {
+  for (const listener of progressListeners) listener(event);
+}
+
+export const SOURCE_PREVIEW = {
+  source: '/lists/a.bat',
+  lines: 5,
+  routeLines: 3,
+  invalidLines: 2,
+  shownInvalidLines: ['@echo off', 'route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0'],
+  covered: 1,
+  new: 2,
+  error: null,
+};
+
+export const REPORT: JobReport = { added: 2, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: true, error: null };
 
 const succeedWithNothing = [
   ValidateRouterConfig,
@@ -50,6 +79,11 @@ const everyMethod = [
   OpenFileDialog,
   CreateAWGInterface,
   ShowWgInterfaces,
+  PreviewRoutes,
+  PreviewSyncRoutes,
+  AddRouteList,
+  SyncRoutes,
+  StopRouteJob,
 ];
 
 beforeEach(() => {
@@ -61,6 +95,22 @@ beforeEach(() => {
   OpenFileDialog.mockResolvedValue('');
   CreateAWGInterface.mockResolvedValue('Wireguard2');
   ShowWgInterfaces.mockResolvedValue(INTERFACES);
+  PreviewRoutes.mockResolvedValue({ sources: [SOURCE_PREVIEW], newBeforeAggregation: 2, newRoutes: 2, batches: 1, estimateMs: null });
+  PreviewSyncRoutes.mockResolvedValue({
+    sources: [SOURCE_PREVIEW],
+    listedBeforeAggregation: 3,
+    listed: 3,
+    toAdd: 2,
+    toDelete: 1,
+    unchanged: 1,
+    batches: 1,
+    estimateMs: 2400,
+  });
+  AddRouteList.mockResolvedValue(REPORT);
+  SyncRoutes.mockResolvedValue({ ...REPORT, deleted: 1 });
+  StopRouteJob.mockResolvedValue(true);
+  listenToProgress.mockClear();
+  progressListeners.clear();
 });
 
 /** A promise the test settles by hand, to look at the page while a call is in flight. */

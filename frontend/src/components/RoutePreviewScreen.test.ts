@@ -1,0 +1,67 @@
+import { render, screen } from '@testing-library/svelte';
+import { describe, expect, it, vi } from 'vitest';
+import type { SyncPreview } from '../lib/bridge';
+import { SOURCE_PREVIEW } from '../test/fakeBridge';
+import { button, click, dialog, heading } from '../test/dom';
+import RoutePreviewScreen from './RoutePreviewScreen.svelte';
+
+vi.mock('../lib/bridge', () => import('../test/fakeBridge'));
+
+const SYNC: SyncPreview = {
+  sources: [SOURCE_PREVIEW, { ...SOURCE_PREVIEW, source: 'https://lists.example/b.bat', invalidLines: 25 }],
+  listedBeforeAggregation: 3,
+  listed: 3,
+  toAdd: 2,
+  toDelete: 12,
+  unchanged: 1,
+  batches: 1,
+  estimateMs: null,
+};
+
+function showSync(result: SyncPreview) {
+  const props = { onrun: vi.fn(), onback: vi.fn() };
+  render(RoutePreviewScreen, {
+    preview: { kind: 'sync', result },
+    interfaceId: 'Wireguard0',
+    aggregate: false,
+    routerUrl: 'http://192.168.1.1',
+    isProcessing: false,
+    ...props,
+  });
+  return props;
+}
+
+describe('RoutePreviewScreen', () => {
+  it('shows each list with its figures and its first invalid lines, counting the rest', () => {
+    showSync(SYNC);
+    expect(heading('Предпросмотр синхронизации')).toBeTruthy();
+    expect(screen.getByText('a.bat')).toBeTruthy();
+    expect(screen.getByText('https://lists.example/b.bat')).toBeTruthy();
+    expect(screen.getByText('Строки с ошибками (25)')).toBeTruthy();
+    expect(screen.getByText('…и ещё 23')).toBeTruthy();
+  });
+
+  it('asks before a sync deletes, naming the count; only the confirmation runs it', async () => {
+    const props = showSync(SYNC);
+    await click('Синхронизировать');
+    expect(dialog()?.textContent).toContain('Синхронизация удалит с интерфейса "Wireguard0" 12 маршрутов, которых нет в списках.');
+    expect(props.onrun).not.toHaveBeenCalled();
+
+    await click('Отмена');
+    expect(dialog()).toBeNull();
+    await click('Синхронизировать');
+    await click('Удалить и синхронизировать');
+    expect(props.onrun).toHaveBeenCalledTimes(1);
+  });
+
+  it('runs a sync that deletes nothing at once, and holds one with an unread list', async () => {
+    const props = showSync({ ...SYNC, toDelete: 0 });
+    await click('Синхронизировать');
+    expect(props.onrun).toHaveBeenCalledTimes(1);
+
+    document.body.innerHTML = '';
+    showSync({ ...SYNC, sources: [{ ...SOURCE_PREVIEW, error: 'HTTP 404' }] });
+    expect(screen.getByText('❌ HTTP 404')).toBeTruthy();
+    expect(button('Синхронизировать').disabled).toBe(true);
+  });
+});

@@ -1,0 +1,129 @@
+import { describe, expect, it } from 'vitest';
+import type { JobReport, SourcePreview } from './bridge';
+import { countOf, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
+
+const REPORT: JobReport = { added: 0, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: false, error: null };
+const SOURCE: SourcePreview = {
+  source: '/lists/a.bat',
+  lines: 30,
+  routeLines: 3,
+  invalidLines: 27,
+  shownInvalidLines: Array.from({ length: 20 }, (_, n) => `bad ${n}`),
+  covered: 1,
+  new: 2,
+  error: null,
+};
+
+describe('countOf', () => {
+  it.each([
+    [1, '1 маршрут'],
+    [3, '3 маршрута'],
+    [5, '5 маршрутов'],
+    [11, '11 маршрутов'],
+    [12, '12 маршрутов'],
+    [21, '21 маршрут'],
+    [104, '104 маршрута'],
+    [112, '112 маршрутов'],
+  ])('%d', (n, text) => {
+    expect(countOf(n, ROUTES)).toBe(text);
+  });
+});
+
+describe('jobOutcome', () => {
+  it.each([
+    [
+      'an add that sent everything',
+      'add',
+      { ...REPORT, added: 120, saved: true },
+      'success',
+      'Маршруты успешно добавлены для интерфейса "Wireguard0"!\nДобавлено маршрутов: 120 из 120.\nПрименено всё.\nКонфигурация роутера сохранена.',
+    ],
+    [
+      'an add with nothing new',
+      'add',
+      REPORT,
+      'success',
+      'Новых маршрутов для интерфейса "Wireguard0" нет: все маршруты из списков уже есть на роутере.',
+    ],
+    [
+      'a stopped sync',
+      'sync',
+      { ...REPORT, added: 50, notAdded: 70, notDeleted: 12, stopped: true, saved: true },
+      'stopped',
+      'Синхронизация маршрутов остановлена.\nДобавлено маршрутов: 50 из 120.\nУдалено маршрутов: 0 из 12.\nНе применено: 82 маршрута.\nКонфигурация роутера сохранена.',
+    ],
+    [
+      'a failed add that applied a part, unsaved',
+      'add',
+      { ...REPORT, added: 50, notAdded: 1, error: 'router does not answer' },
+      'error',
+      'router does not answer\n\nДобавлено маршрутов: 50 из 51.\nНе применено: 1 маршрут.\nКонфигурация роутера не сохранена: изменения действуют до его перезагрузки.',
+    ],
+  ] as const)('%s', (_case, kind, report, view, message) => {
+    expect(jobOutcome(kind, 'Wireguard0', report)).toEqual({ view, message });
+  });
+});
+
+describe('previewSummary', () => {
+  it('an add: new routes, batches, estimate, and the aggregation asked for', () => {
+    const summary = previewSummary(
+      { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 260, newRoutes: 130, batches: 3, estimateMs: 65_000 } },
+      true,
+    );
+    expect(summary.figures.map((figure) => `${figure.label}: ${figure.value}`)).toEqual([
+      'Новых маршрутов: 130',
+      'Пакетов команд: 3',
+      'Время: ≈ 1 мин 05 с',
+    ]);
+    expect(summary.aggregation).toEqual({ before: 260, after: 130 });
+    expect(summary.hold).toBe('');
+  });
+
+  const sync = (sources: SourcePreview[], toAdd: number, toDelete: number) =>
+    previewSummary(
+      {
+        kind: 'sync',
+        result: { sources, listedBeforeAggregation: 3, listed: 3, toAdd, toDelete, unchanged: 1, batches: 1, estimateMs: null },
+      },
+      false,
+    );
+
+  it.each([
+    [
+      'an add with nothing new',
+      previewSummary(
+        { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, batches: 0, estimateMs: null } },
+        false,
+      ),
+      /добавлять нечего/,
+    ],
+    [
+      'an add with an unread list',
+      previewSummary(
+        {
+          kind: 'add',
+          result: { sources: [{ ...SOURCE, error: 'HTTP 404' }], newBeforeAggregation: 2, newRoutes: 2, batches: 1, estimateMs: null },
+        },
+        false,
+      ),
+      /Добавление недоступно/,
+    ],
+    ['a sync with an unread list', sync([SOURCE, { ...SOURCE, error: 'HTTP 404' }], 2, 1), /Синхронизация недоступна/],
+    ['a sync with a list without routes', sync([{ ...SOURCE, routeLines: 0 }], 2, 1), /нет ни одного маршрута/],
+    ['a sync with nothing to change', sync([SOURCE], 0, 0), /менять нечего/],
+  ])('holds back %s', (_case, summary, hold) => {
+    expect(summary.hold).toMatch(hold);
+  });
+
+  it('a sync counts what it adds, deletes and leaves, without a known pace', () => {
+    const summary = sync([SOURCE], 2, 1);
+    expect(summary.figures.map((figure) => figure.value)).toEqual(['2', '1', '1', '1', 'неизвестно']);
+    expect(summary.aggregation).toBeNull();
+  });
+});
+
+describe('invalidLinesShown', () => {
+  it('shows the first invalid lines and counts the rest', () => {
+    expect(invalidLinesShown(SOURCE)).toEqual({ lines: SOURCE.shownInvalidLines, more: 7 });
+  });
+});
