@@ -6,10 +6,10 @@ namespace mireloui {
 
 shell::MethodTable BindApp(App& app) {
   shell::MethodTable methods;
-  methods.Bind("App.ValidateRouterConfig", app, &App::ValidateRouterConfig);
+  methods.BindInstant("App.ValidateRouterConfig", app, &App::ValidateRouterConfig);
   methods.Bind("App.TestRouterConnection", app, &App::TestRouterConnection);
-  methods.Bind("App.GetRouterWebURL", app, &App::GetRouterWebURL);
-  methods.Bind("App.ValidateRouteConfig", app, &App::ValidateRouteConfig);
+  methods.BindInstant("App.GetRouterWebURL", app, &App::GetRouterWebURL);
+  methods.BindInstant("App.ValidateRouteConfig", app, &App::ValidateRouteConfig);
   methods.Bind("App.AddRoutes", app, &App::AddRoutes);
   methods.Bind("App.DeleteRoutes", app, &App::DeleteRoutes);
   methods.Bind("App.OpenBatFileDialog", app, &App::OpenBatFileDialog);

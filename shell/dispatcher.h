@@ -41,6 +41,8 @@ class Dispatcher {
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   bool Knows(std::string_view name) const { return methods_.Find(name) != nullptr; }
+  // Whether the named method answers at once and may run on the thread the call arrives on.
+  bool AnswersAtOnce(std::string_view name) const { return methods_.IsInstant(name); }
   // Runs the named method; an unknown name or an exception that escaped the method becomes an error.
   CallOutcome Run(const BridgeCall& call) const;
 

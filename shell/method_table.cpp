@@ -18,10 +18,12 @@ std::string binding::WrongArgumentCount(const std::string& name, std::size_t exp
 
 void MethodTable::Add(const std::string& name, Handler handler) {
   handlers_[name] = std::move(handler);
+  instant_.erase(name);  // a handler added this way may wait
 }
 
 void MethodTable::Merge(const MethodTable& other) {
   for (const auto& [name, handler] : other.handlers_) Add(name, handler);
+  instant_.insert(other.instant_.begin(), other.instant_.end());
 }
 
 const Handler* MethodTable::Find(std::string_view name) const {

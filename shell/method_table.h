@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,14 +103,25 @@ class MethodTable {
     });
   }
 
+  // Binds a method that answers at once: it only looks at its arguments and never waits for the
+  // router, a file, a dialog or a lock. A transport may run it on the thread the call arrives on.
+  template <typename Object, typename Return, typename... Params>
+  void BindInstant(const std::string& name, Object& object, Return (Object::*method)(Params...)) {
+    Bind(name, object, method);
+    instant_.insert(name);
+  }
+
   void Add(const std::string& name, Handler handler);
   // Adds every entry of the other table.
   void Merge(const MethodTable& other);
   // The handler bound to the name, or null.
   const Handler* Find(std::string_view name) const;
+  // Whether the name was bound with BindInstant.
+  bool IsInstant(std::string_view name) const { return instant_.contains(name); }
 
  private:
   std::map<std::string, Handler, std::less<>> handlers_;
+  std::set<std::string, std::less<>> instant_;
 };
 
 }  // namespace mireloui::shell

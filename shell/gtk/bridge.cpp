@@ -69,6 +69,12 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
         reply, "a bridge call needs a string name and an array of arguments");
     return;
   }
+  // A method that only looks at its arguments is answered here and now; a thread and a trip back
+  // through the main loop would cost the page more than the method itself.
+  if (dispatcher_.AnswersAtOnce(call->name)) {
+    Reply(reply, jsc_value_get_context(message), dispatcher_.Run(*call));
+    return;
+  }
   // The answer is made in the message's own JavaScript context, which WebKit keeps for the reply.
   const std::uint64_t callId = nextCallId_++;
   pending_.emplace(
@@ -84,15 +90,17 @@ void Bridge::Accept(JSCValue* message, WebKitScriptMessageReply* reply) {
 void Bridge::Answer(std::uint64_t callId, const CallOutcome& outcome) {
   AssertOnMainThread();
   const auto entry = pending_.find(callId);
-  const PendingReply& pending = entry->second;
-  if (outcome.error) {
-    webkit_script_message_reply_return_error_message(pending.reply.get(), outcome.error->c_str());
-  } else {
-    const OwnedObject<JSCValue> value(
-        jsc_value_new_string(pending.context.get(), ToJsonText(outcome.result).c_str()));
-    webkit_script_message_reply_return_value(pending.reply.get(), value.get());
-  }
+  Reply(entry->second.reply.get(), entry->second.context.get(), outcome);
   pending_.erase(entry);
+}
+
+void Bridge::Reply(WebKitScriptMessageReply* reply, JSCContext* context, const CallOutcome& outcome) {
+  if (outcome.error) {
+    webkit_script_message_reply_return_error_message(reply, outcome.error->c_str());
+  } else {
+    const OwnedObject<JSCValue> value(jsc_value_new_string(context, ToJsonText(outcome.result).c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+  }
 }
 
 }  // namespace mireloui::shell::gtk

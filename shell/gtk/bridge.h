@@ -15,9 +15,9 @@ namespace mireloui::shell::gtk {
 
 // The page's way to the program inside the window. A script injected before the page's own gives
 // it window.__mireloui.call(name, args), which posts {name, args} to a message handler with reply.
-// The call is read on the main thread, run on a thread of its own, and answered on the main thread:
-// the promise resolves with the result (sent as JSON text, parsed by the script) or rejects with an
-// Error carrying the error's text.
+// The call is read on the main thread, run on a thread of its own, and answered on the main thread
+// (a method bound as instant is run and answered at once, on the main thread): the promise resolves with the
+// result (sent as JSON text, parsed by the script) or rejects with an Error carrying the error's text.
 class Bridge {
  public:
   explicit Bridge(const Dispatcher& dispatcher);
@@ -43,6 +43,7 @@ class Bridge {
 
   void Accept(JSCValue* message, WebKitScriptMessageReply* reply);
   void Answer(std::uint64_t callId, const CallOutcome& outcome);
+  static void Reply(WebKitScriptMessageReply* reply, JSCContext* context, const CallOutcome& outcome);
 
   void AssertOnMainThread() const;
 

@@ -122,6 +122,32 @@ TEST_F(DispatcherTest, QuitAsksTheRunContext) {
   EXPECT_EQ(ctx_.quits, 1);
 }
 
+// The window runs these on its main thread: a method there that waits for the router, a file or a
+// dialog would freeze the window, or never end when it waits for the main thread itself.
+TEST_F(DispatcherTest, OnlyMethodsThatLookAtTheirArgumentsAnswerAtOnce) {
+  for (const char* name : {"App.ValidateRouterConfig", "App.GetRouterWebURL", "App.ValidateRouteConfig"}) {
+    EXPECT_TRUE(dispatcher_.AnswersAtOnce(name)) << name;
+  }
+  for (const char* name :
+       {"App.TestRouterConnection", "App.ValidateAWGConfig", "App.ShowWgInterfaces", "App.OpenFileDialog",
+        "App.StopRouteJob", "runtime.BrowserOpenURL", "runtime.Quit", "App.Unknown"}) {
+    EXPECT_FALSE(dispatcher_.AnswersAtOnce(name)) << name;
+  }
+}
+
+TEST(MethodTable, AHandlerAddedOverAnInstantMethodMayWait) {
+  struct Pure {
+    int Twice(int value) { return 2 * value; }
+  } pure;
+  shell::MethodTable bound;
+  bound.BindInstant("Test.Twice", pure, &Pure::Twice);
+  shell::MethodTable merged;
+  merged.Merge(bound);
+  EXPECT_TRUE(merged.IsInstant("Test.Twice"));
+  merged.Add("Test.Twice", [](const json&) { return CallOutcome::Success(nullptr); });
+  EXPECT_FALSE(merged.IsInstant("Test.Twice"));
+}
+
 TEST(Dispatcher, TurnsAnEscapedExceptionIntoAnError) {
   shell::MethodTable methods;
   methods.Add("Test.Throw", [](const json&) -> CallOutcome { throw std::runtime_error("out of order"); });
