@@ -45,6 +45,16 @@ GtkWindow* NewWindow(const WindowOptions& options) {
   return window;
 }
 
+// The page's layers are painted once and then only moved and faded by the compositor, which keeps
+// using the GPU. Painting them on the GPU gains nothing, and on the software GL of machines without a
+// working GPU driver (every virtual machine among them) it costs the web process some 45 MiB and
+// delays the first frame. The web process reads the choice from the environment it inherits; a
+// choice the user made in the environment stays.
+WebKitWebContext* NewWebContext() {
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  return webkit_web_context_new();
+}
+
 OwnedObject<WebKitSettings> NewSettings() {
   OwnedObject<WebKitSettings> settings(webkit_settings_new());
 #ifdef MIRELOUI_DEVELOPER_TOOLS
@@ -72,7 +82,7 @@ gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 MainWindow::MainWindow(const WindowOptions& options)
     : loop_(g_main_loop_new(nullptr, FALSE)),
       window_(NewWindow(options)),
-      webContext_(webkit_web_context_new()),
+      webContext_(NewWebContext()),
       view_(NewView(webContext_.get(), AutomationRequested())),
       context_(window_, view_, [this] { Quit(); }),
       dispatcher_(options.bound, context_),
