@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { recordProgressTexts, scratchDir, screenshot, SIM_PASSWORD, startJourney, writeAwgConf } from './harness.mjs';
+import { keepScreenshot, recordProgressTexts, scratchDir, screenshot, SIM_PASSWORD, startJourney, writeAwgConf } from './harness.mjs';
 import { assertIncludes, connectTo, dialogClosed, press, seeHeading, statusLine, textOf } from './steps.mjs';
 
 const ROUTER_MODE_TEXT =
@@ -58,7 +58,12 @@ describe('AWG connection journey', () => {
     await screenshot(page, 'awg-04-form');
 
     const progressTexts = await recordProgressTexts(page);
+    // A link that takes a while to come up: the progress screen shows the program's step and the time gone.
+    await fetch(`${sim.url}/_sim/connect-delay`, { method: 'POST', body: JSON.stringify({ ms: 1500 }) });
     await press(page, 'Создать');
+    await page.getByText('Ждём, пока соединение поднимется').waitFor();
+    await page.locator('dt', { hasText: 'Прошло' }).waitFor();
+    await keepScreenshot(page, 'awg-activation-progress');
     await seeHeading(page, '✅ Успех!');
     await screenshot(page, 'awg-05-success');
     assert.deepEqual(await progressTexts(), [

@@ -237,6 +237,24 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
 }
 
+/**
+ * A screenshot of a screen people look at in the docs: to the test artifacts, and, when
+ * MIRELOUI_SCREENSHOT_DIR names a folder (relative to the repository), there as well at 800 × 850 and
+ * at 500 × 850.
+ */
+export async function keepScreenshot(page, name) {
+  await screenshot(page, name);
+  if (!process.env.MIRELOUI_SCREENSHOT_DIR) return;
+  const dir = resolve(repoRoot, process.env.MIRELOUI_SCREENSHOT_DIR);
+  mkdirSync(dir, { recursive: true });
+  const size = page.viewportSize();
+  for (const width of [800, 500]) {
+    await page.setViewportSize({ width, height: 850 });
+    await page.screenshot({ path: join(dir, `${name}-${width}.png`), caret: 'hide' });
+  }
+  await page.setViewportSize(size);
+}
+
 /** Records every text the progress screen shows, in order, for later comparison. */
 export async function recordProgressTexts(page) {
   await page.evaluate(() => {

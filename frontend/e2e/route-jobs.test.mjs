@@ -3,18 +3,17 @@
 // numbers rising, stop (the result says what was and was not applied), and sync with its confirmation.
 //
 // MIRELOUI_SCREENSHOT_DIR=docs/screenshots/route-jobs also keeps every new screen there, at 800 × 850
-// and at 500 px wide.
+// and at 500 px wide (keepScreenshot).
 
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { repoRoot, scratchDir, screenshot, SIM_PASSWORD, startJourney } from './harness.mjs';
+import { keepScreenshot, scratchDir, SIM_PASSWORD, startJourney } from './harness.mjs';
 import { addRouteFile, assertIncludes, button, connectTo, dialogClosed, press, routeKey, routesOf, seeHeading, textOf } from './steps.mjs';
 
 const IFACE = 'Wireguard0';
 const BATCH_DELAY_MS = 300;
-const SHOT_DIR = process.env.MIRELOUI_SCREENSHOT_DIR && resolve(repoRoot, process.env.MIRELOUI_SCREENSHOT_DIR);
 
 // /24 networks of 10.<second>.x.0 for x from 0 to count-1, as route-list lines.
 const networks = (second, count) => Array.from({ length: count }, (_, x) => ({ network: `10.${second}.${x}.0`, mask: '255.255.255.0' }));
@@ -36,18 +35,6 @@ describe('route jobs', () => {
   let devserver;
   let page;
   const files = {};
-
-  /** The screen at both widths into the screenshot folder, when one is asked for. */
-  async function shoot(name) {
-    await screenshot(page, `route-jobs-${name}`);
-    if (!SHOT_DIR) return;
-    mkdirSync(SHOT_DIR, { recursive: true });
-    for (const width of [800, 500]) {
-      await page.setViewportSize({ width, height: 850 });
-      await page.screenshot({ path: join(SHOT_DIR, `${name}-${width}.png`), caret: 'hide' });
-    }
-    await page.setViewportSize({ width: 800, height: 850 });
-  }
 
   /** The value of a figure (a preview total or a progress number) by its label. */
   async function figure(label) {
@@ -85,13 +72,13 @@ describe('route jobs', () => {
     await connectTo(page, sim.url, SIM_PASSWORD);
     await dialogClosed(page);
     await seeHeading(page, 'Управление маршрутами');
-    await shoot('01-menu');
+    await keepScreenshot(page, '01-menu');
 
     await press(page, 'Добавить маршруты');
     await page.getByLabel('ID интерфейса').selectOption(IFACE);
     await addRouteFile(page, devserver, files['first.bat']);
     await page.getByLabel('Точная агрегация').check();
-    await shoot('02-add-form');
+    await keepScreenshot(page, '02-add-form');
     const commandsBefore = (await sim.state()).commands.length;
 
     await press(page, 'Предпросмотр');
@@ -112,7 +99,7 @@ describe('route jobs', () => {
     assert.equal(await figure('Пакетов команд'), '1');
     await page.getByText('Строки с ошибками (25)').click();
     assertIncludes(await textOf(page.locator('details')), '…и ещё 5');
-    await shoot('03-add-preview-aggregated');
+    await keepScreenshot(page, '03-add-preview-aggregated');
     assert.equal((await sim.state()).commands.length, commandsBefore, 'a preview sends no command');
 
     await press(page, 'Назад');
@@ -135,11 +122,11 @@ describe('route jobs', () => {
     assert.ok(first < second, `commands sent rise: ${seen.join(', ')}`);
     assert.equal(seen[1].split(' из ')[1], '300', 'out of 299 routes and the save');
     await page.getByRole('progressbar').waitFor();
-    await shoot('04-add-progress');
+    await keepScreenshot(page, '04-add-progress');
 
     await seeHeading(page, '✅ Успех!');
     assertIncludes(await textOf(page.locator('.message')), 'Добавлено маршрутов: 299 из 299.');
-    await shoot('05-add-success');
+    await keepScreenshot(page, '05-add-success');
     const state = await sim.state();
     assert.deepEqual(routesOf(state.routes, IFACE), [...FIRST.map(routeKey), routeKey(STALE)].sort());
     assert.deepEqual(routesOf(state.saved_routes, IFACE), routesOf(state.routes, IFACE));
@@ -154,14 +141,14 @@ describe('route jobs', () => {
     await press(page, 'Предпросмотр');
     await seeHeading(page, 'Предпросмотр добавления');
     assert.notEqual(await figure('Время'), 'неизвестно', 'the pace of the first add gives an estimate');
-    await shoot('06-add-preview');
+    await keepScreenshot(page, '06-add-preview');
     await press(page, 'Добавить маршруты');
 
     await nextCommandsSent(null);
     await page.locator('dt', { hasText: 'Осталось' }).waitFor();
     await press(page, 'Остановить');
     await button(page, 'Останавливаем...').waitFor();
-    await shoot('07-stopping');
+    await keepScreenshot(page, '07-stopping');
 
     await seeHeading(page, '⏹️ Остановлено');
     const message = await textOf(page.locator('.message'));
@@ -169,7 +156,7 @@ describe('route jobs', () => {
     assert.ok(added && Number(added) > 0 && Number(added) < 1000, message);
     assertIncludes(message, `Не применено: ${1000 - Number(added)} маршрут`);
     assertIncludes(message, 'Конфигурация роутера сохранена.');
-    await shoot('08-stopped');
+    await keepScreenshot(page, '08-stopped');
 
     const state = await sim.state();
     const fromSecond = routesOf(state.routes, IFACE).filter((key) => /^10\.10[2-5]\./.test(key));
@@ -197,17 +184,20 @@ describe('route jobs', () => {
     await seeHeading(page, 'Синхронизация маршрутов');
     await press(page, 'Убрать second.bat');
     await addRouteFile(page, devserver, files['first.bat']);
-    await shoot('09-sync-form');
+    await keepScreenshot(page, '09-sync-form');
 
     await press(page, 'Показать изменения');
     await seeHeading(page, 'Предпросмотр синхронизации');
     assert.deepEqual([await figure('Добавить'), await figure('Удалить'), await figure('Без изменений')], ['0', String(stale), '300']);
-    await shoot('10-sync-preview');
+    await keepScreenshot(page, '10-sync-preview');
 
     await press(page, 'Синхронизировать');
     const confirmation = page.getByRole('dialog');
-    assertIncludes(await textOf(confirmation), `Синхронизация удалит с интерфейса "${IFACE}" ${stale} маршрут`);
-    await shoot('11-sync-confirm');
+    assertIncludes(
+      await textOf(confirmation),
+      `Синхронизация удалит с интерфейса "${IFACE}" все маршруты, которых нет в списках: ${stale} маршрут`,
+    );
+    await keepScreenshot(page, '11-sync-confirm');
     await press(page, 'Отмена');
     await dialogClosed(page);
     assert.equal((await sim.state()).commands.length, before.commands.length, 'cancelling sends nothing');
@@ -216,10 +206,10 @@ describe('route jobs', () => {
     await press(page, 'Удалить и синхронизировать');
     await seeHeading(page, 'Обработка...');
     await nextCommandsSent(null);
-    await shoot('12-sync-progress');
+    await keepScreenshot(page, '12-sync-progress');
     await seeHeading(page, '✅ Успех!');
     assertIncludes(await textOf(page.locator('.message')), `Удалено маршрутов: ${stale} из ${stale}.`);
-    await shoot('13-sync-success');
+    await keepScreenshot(page, '13-sync-success');
 
     const state = await sim.state();
     assert.deepEqual(routesOf(state.routes, IFACE), FIRST.map(routeKey).sort());

@@ -98,7 +98,10 @@ test('synchronising a route list in the real window, with its preview, confirmat
   assert.equal(await figureOtherThan('Добавить', null), '200', await program.run('return document.body.innerText;'));
 
   await page.press('Синхронизировать');
-  await page.textContaining('[role=dialog]', `Синхронизация удалит с интерфейса "${IFACE}" 1 маршрут, которых нет в списках.`);
+  await page.textContaining(
+    '[role=dialog]',
+    `Синхронизация удалит с интерфейса "${IFACE}" все маршруты, которых нет в списках: 1 маршрут.`,
+  );
   await page.press('Удалить и синхронизировать');
   await page.seeHeading('Обработка...');
   const first = await figureOtherThan('Отправлено команд', null);

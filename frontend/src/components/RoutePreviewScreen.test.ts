@@ -44,7 +44,9 @@ describe('RoutePreviewScreen', () => {
   it('asks before a sync deletes, naming the count; only the confirmation runs it', async () => {
     const props = showSync(SYNC);
     await click('Синхронизировать');
-    expect(dialog()?.textContent).toContain('Синхронизация удалит с интерфейса "Wireguard0" 12 маршрутов, которых нет в списках.');
+    expect(dialog()?.textContent).toContain(
+      'Синхронизация удалит с интерфейса "Wireguard0" все маршруты, которых нет в списках: 12 маршрутов.',
+    );
     expect(props.onrun).not.toHaveBeenCalled();
 
     await click('Отмена');

@@ -43,7 +43,9 @@ function shortSource(source: string): string {
 }
 
 export class JobProgress {
-  /** The step's text with its source, empty until the first step starts. */
+  /** Whether any event has arrived: without one the screen shows no numbers. */
+  heard = $state(false);
+  /** The innermost running step's text with its source, empty until the first step starts. */
   step = $state('');
   /** Commands sent and their total (the save included), of the batch run in progress. */
   sent = $state(0);
@@ -54,6 +56,8 @@ export class JobProgress {
 
   private readonly startedAt: number;
   private sendingSince: number | null = null;
+  // Texts of the steps started and not yet ended, innermost last (a sign-in can run inside a job).
+  private readonly openSteps: string[] = [];
   private readonly clock: () => number;
   private readonly estimateMs: number | null;
 
@@ -63,11 +67,6 @@ export class JobProgress {
     this.startedAt = clock();
     this.now = this.startedAt;
     this.estimateMs = estimateMs;
-  }
-
-  /** Whether any event has arrived: without one the screen shows no numbers. */
-  get heard(): boolean {
-    return this.step !== '' || this.total > 0;
   }
 
   get elapsedMs(): number {
@@ -99,10 +98,17 @@ export class JobProgress {
 
   apply(event: ProgressEvent) {
     this.tick();
+    this.heard = true;
     if (event.event === 'step-started') {
       const text = STEP_TEXTS[event.step] ?? event.step;
       this.step = event.source ? `${text}: ${shortSource(event.source)}` : text;
-      if (SENDING_STEPS.has(event.step)) this.startSending(event.count);
+      this.openSteps.push(this.step);
+      if (SENDING_STEPS.has(event.step)) this.startCounting(event.count);
+      // Commands all sent belong to a step gone by (activation: the settings sent, now the wait).
+      else if (this.total > 0 && this.sent >= this.total) this.startCounting(0);
+    } else if (event.event === 'step-ended') {
+      this.openSteps.pop();
+      this.step = this.openSteps.at(-1) ?? this.step;
     } else if (event.event === 'count') {
       this.sendingSince ??= this.now;
       this.sent = event.done;
@@ -110,10 +116,10 @@ export class JobProgress {
     }
   }
 
-  private startSending(routes: number) {
+  private startCounting(routes: number) {
     this.routes = routes;
     this.sent = 0;
     this.total = 0;
-    this.sendingSince = this.now;
+    this.sendingSince = routes > 0 ? this.now : null;
   }
 }

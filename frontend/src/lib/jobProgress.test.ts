@@ -63,6 +63,25 @@ describe('JobProgress', () => {
     expect(progress.step).toBe('Добавляем маршруты по ссылке: b.bat');
     expect([progress.routesSent, progress.routes]).toEqual([10, 10]);
   });
+
+  it('keeps the job as its step and count through a sign-in inside it', () => {
+    const { progress, at } = progressAt();
+    at(0, started('sync-routes', 120));
+    at(1_000, sent(50, 121));
+    at(1_100, started('sign-in'));
+    expect(progress.step).toBe('Вход в роутер');
+    at(1_300, { event: 'step-ended', step: 'sign-in', interfaceId: '', source: '', count: 0, elapsedMs: 200, error: null });
+    expect([progress.step, progress.sent, progress.routes]).toEqual(['Синхронизируем маршруты', 50, 120]);
+  });
+
+  it('drops a finished count when the next step begins: the activation waits with the bar running', () => {
+    const { progress, at } = progressAt();
+    at(0, started('set-global-ip'));
+    at(500, sent(2, 2));
+    at(600, { event: 'step-ended', step: 'set-global-ip', interfaceId: 'Wireguard1', source: '', count: 0, elapsedMs: 600, error: null });
+    at(700, started('wait-until-up'));
+    expect([progress.step, progress.fraction, progress.remainingMs]).toEqual(['Ждём, пока соединение поднимется', null, null]);
+  });
 });
 
 describe('formatDuration', () => {

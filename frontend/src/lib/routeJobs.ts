@@ -74,7 +74,7 @@ export function jobOutcome(kind: RouteJobKind, interfaceId: string, report: JobR
 
 /** The text of a confirmation before a sync deletes routes. */
 export function syncDeletionQuestion(interfaceId: string, toDelete: number): string {
-  return `Синхронизация удалит с интерфейса "${interfaceId}" ${countOf(toDelete, ROUTES)}, которых нет в списках.`;
+  return `Синхронизация удалит с интерфейса "${interfaceId}" все маршруты, которых нет в списках: ${countOf(toDelete, ROUTES)}.`;
 }
 
 /** "≈ 3 мин 05 с", or "неизвестно" while the router's pace has not been measured. */
