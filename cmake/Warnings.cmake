@@ -6,9 +6,15 @@ target_compile_options(mirelo_defaults INTERFACE
   # GCC 12 also warns about members left out of a designated initializer, which is the point of one.
   -Wno-missing-field-initializers
   $<$<BOOL:${MIRELO_WERROR}>:-Werror>)
-if(MIRELO_SANITIZE)
+if(MIRELO_SANITIZE AND MIRELO_SANITIZE_THREAD)
+  message(FATAL_ERROR "MIRELO_SANITIZE and MIRELO_SANITIZE_THREAD exclude each other: choose one")
+elseif(MIRELO_SANITIZE)
   target_compile_options(mirelo_defaults INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(mirelo_defaults INTERFACE -fsanitize=address,undefined)
+elseif(MIRELO_SANITIZE_THREAD)
+  # Libraries from Debian stay uninstrumented: tests/tsan.supp names the reports found inside them.
+  target_compile_options(mirelo_defaults INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(mirelo_defaults INTERFACE -fsanitize=thread)
 endif()
 
 function(mirelo_target_defaults target)
