@@ -1,6 +1,7 @@
 #include "shell/devserver/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <memory>
@@ -37,6 +38,10 @@ class Server::Impl {
   Impl(const Dispatcher& dispatcher, std::string token, EventStream& events, ThreadStarter startThread)
       : dispatcher_(dispatcher), token_(std::move(token)), events_(events) {
     server_.new_task_queue = [startThread] { return new ConnectionThreads(startThread); };
+    server_.set_socket_options([this](socket_t listening) {
+      httplib::default_socket_options(listening);
+      listeningSocket_ = listening;
+    });
     server_.set_keep_alive_timeout(kKeepAliveSeconds);
     server_.set_keep_alive_max_count(kCallsPerConnection);
     // Replies go out in several writes; without this each call waits for a delayed ACK.
@@ -65,7 +70,9 @@ class Server::Impl {
     const int port = listen.port == 0
                          ? server_.bind_to_any_port(listen.bindHost)
                          : (server_.bind_to_port(listen.bindHost, listen.port) ? listen.port : -1);
-    if (port < 0) {
+    // The library listens with a queue of 5; connections beyond those served must wait in the queue,
+    // not be turned away, so it is made as long as the system allows.
+    if (port < 0 || ::listen(listeningSocket_, SOMAXCONN) != 0) {
       return {-1, mirelo::Error::Format("cannot listen on {}:{}", ListenAddress::UrlHost(listen.host),
                                         listen.port)};
     }
@@ -142,6 +149,7 @@ class Server::Impl {
   EventStream& events_;
   std::optional<RequestGuard> guard_;
   std::atomic<bool> listenEnded_{false};
+  socket_t listeningSocket_ = -1;
   httplib::Server server_;
 };
 

@@ -119,7 +119,8 @@ TEST(ConnectionLimits, ServesAtMost64ConnectionsAtOnceAndTheOthersAfterThem) {
   EXPECT_EQ(gate.Most(), ConnectionThreads::kMostConnections);
   gate.Open();
   for (std::thread& caller : callers) caller.join();
-  EXPECT_EQ(statuses, std::vector<int>(kCallers, 200));
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), kCallers)
+      << ::testing::PrintToString(statuses);
 }
 
 TEST(ConnectionLimits, AConnectionThatGetsNoThreadIsAnswered503AndFreesItsPlace) {
