@@ -117,6 +117,8 @@ describe('route jobs', () => {
     await seeHeading(page, 'Обработка...');
 
     const seen = [await nextCommandsSent(null)];
+    // The step began before the first batch: the page listened from the start.
+    assert.equal(await textOf(page.locator('.job__step')), 'Добавляем маршруты');
     seen.push(await nextCommandsSent(seen[0]));
     const [first, second] = seen.map((text) => Number(text.split(' из ')[0]));
     assert.ok(first < second, `commands sent rise: ${seen.join(', ')}`);

@@ -268,8 +268,9 @@ export function takeEventMessages(buffer: string, deliver: (json: string) => voi
   return rest;
 }
 
-async function readEventStream(listener: ProgressListener, stop: AbortSignal): Promise<void> {
+async function readEventStream(listener: ProgressListener, stop: AbortSignal, opened: () => void): Promise<void> {
   const response = await fetch('/bridge/events', { headers: { 'X-Bridge-Token': webToken }, signal: stop });
+  opened();
   if (!response.ok || !response.body) return;
   const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
   let buffer = '';
@@ -280,20 +281,31 @@ async function readEventStream(listener: ProgressListener, stop: AbortSignal): P
   }
 }
 
+export interface ProgressSubscription {
+  /** Settles once events can arrive: the stream is open (or there is none to open). */
+  ready: Promise<void>;
+  stop: () => void;
+}
+
 /**
- * Listens to the program's progress events until the returned function is called. Without events
- * (an older program, a lost stream) nothing arrives and the calls still answer as before.
+ * Listens to the program's progress events until `stop`. Without events (an older program, a lost
+ * stream) nothing arrives and the calls still answer as before.
  */
-export function listenToProgress(listener: ProgressListener): () => void {
+export function listenToProgress(listener: ProgressListener): ProgressSubscription {
   if (globalThis.window?.__mireloui) {
     window.__mireloEvent = listener;
-    return () => {
+    const stop = () => {
       if (window.__mireloEvent === listener) delete window.__mireloEvent;
     };
+    return { ready: Promise.resolve(), stop };
   }
   const stop = new AbortController();
-  readEventStream(listener, stop.signal).catch(() => {
-    // A lost stream only costs the numbers; the page keeps working.
-  });
-  return () => stop.abort();
+  let opened!: () => void;
+  const ready = new Promise<void>((resolve) => (opened = resolve));
+  readEventStream(listener, stop.signal, opened)
+    .catch(() => {
+      // A lost stream only costs the numbers; the page keeps working.
+    })
+    .finally(opened);
+  return { ready, stop: () => stop.abort() };
 }

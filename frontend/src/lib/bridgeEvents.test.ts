@@ -1,5 +1,9 @@
-import { describe, expect, it } from 'vitest';
-import { takeEventMessages } from './bridge';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { listenToProgress, takeEventMessages, type ProgressEvent } from './bridge';
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
 
 describe('takeEventMessages', () => {
   it('delivers whole messages, skips keep-alive comments and keeps an unfinished rest', () => {
@@ -9,5 +13,39 @@ describe('takeEventMessages', () => {
     expect(rest).toBe('data: {"c"');
     takeEventMessages(rest + ':3}\n\n', (json) => delivered.push(json));
     expect(delivered.at(-1)).toBe('{"c":3}');
+  });
+});
+
+describe('listenToProgress in the web mode', () => {
+  it('is ready once the stream answers, delivers its events, and lets it go on stop', async () => {
+    const count: ProgressEvent = { event: 'count', kind: 'commands-sent', done: 50, total: 121 };
+    let push!: (text: string) => void;
+    const body = new ReadableStream<Uint8Array>({
+      start: (controller) => (push = (text) => controller.enqueue(new TextEncoder().encode(text))),
+    });
+    let signal: AbortSignal | undefined;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (_address: string, request: RequestInit) => {
+        signal = request.signal ?? undefined;
+        return new Response(body, { status: 200 });
+      }),
+    );
+    const heard: ProgressEvent[] = [];
+
+    const events = listenToProgress((event) => heard.push(event));
+    await events.ready;
+    push(`data: ${JSON.stringify(count)}\n\n`);
+    await vi.waitFor(() => expect(heard).toEqual([count]));
+    events.stop();
+    expect(signal?.aborted).toBe(true);
+  });
+
+  it.each([
+    ['an older program without events', async () => new Response('not found', { status: 404 })],
+    ['no connection', async () => Promise.reject(new TypeError('network error'))],
+  ])('is ready all the same with %s', async (_case, answer) => {
+    vi.stubGlobal('fetch', vi.fn(answer));
+    await expect(listenToProgress(() => {}).ready).resolves.toBeUndefined();
   });
 });

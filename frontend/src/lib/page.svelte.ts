@@ -28,6 +28,16 @@ const FORM_OF_JOB: Record<RouteJobKind, RouteForm> = { add: 'add-routes', sync: 
 
 export const STOPPED_TEXT = 'Операция остановлена.';
 
+// How long an operation waits for the progress stream to open, so the first events are not missed;
+// a stream that takes longer only costs those.
+const EVENT_STREAM_WAIT_MS = 1000;
+
+function settledOrAfter(promise: Promise<void>, ms: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<void>((resolve) => (timer = setTimeout(resolve, ms)));
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 interface DialogFace {
   title: string;
   icon: string;
@@ -124,6 +134,7 @@ export class PageState {
   aggregateRoutes = $state(false);
   routePreview = $state<RoutePreviewOf | null>(null);
   routeForm = $state<RouteForm>('menu');
+  private eventsReady: Promise<void> = Promise.resolve();
 
   /** Files and URLs of the route lists, as the route jobs take them. */
   get routeSources(): string[] {
@@ -302,7 +313,8 @@ export class PageState {
     this.stopRequested = false;
     const progress = new JobProgress(undefined, estimateMs);
     this.progress = progress;
-    const stopListening = bridge.listenToProgress((event) => progress.apply(event));
+    const events = bridge.listenToProgress((event) => progress.apply(event));
+    this.eventsReady = settledOrAfter(events.ready, EVENT_STREAM_WAIT_MS);
     try {
       const outcome = await operation();
       this.show(typeof outcome === 'string' ? { view: 'success', message: outcome } : outcome);
@@ -310,7 +322,7 @@ export class PageState {
       console.error(`operation ${action} failed:`, failure);
       this.show(this.stopRequested ? this.stoppedOutcome(failure) : { view: 'error', message: describeError(failure) });
     } finally {
-      stopListening();
+      events.stop();
       this.isProcessing = false;
       this.isStoppable = false;
     }
@@ -329,9 +341,11 @@ export class PageState {
     this.currentView = view;
   }
 
-  private step<T>(text: string, call: () => Promise<T>): Promise<T> {
+  /** Shows the step's text, then makes its call once the progress events can arrive. */
+  private async step<T>(text: string, call: () => Promise<T>): Promise<T> {
     this.progressMessage = text;
     this.currentView = 'progress';
+    await this.eventsReady;
     return call();
   }
 }

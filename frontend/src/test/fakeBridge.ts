@@ -39,7 +39,7 @@ export const StopRouteJob = vi.fn();
 const progressListeners = new Set<(event: ProgressEvent) => void>();
 export const listenToProgress = vi.fn((listener: (event: ProgressEvent) => void) => {
   progressListeners.add(listener);
-  return () => progressListeners.delete(listener);
+  return { ready: Promise.resolve(), stop: () => void progressListeners.delete(listener) };
 });
 
 export function emitProgress(event: ProgressEvent) {
