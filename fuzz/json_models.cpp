@@ -42,6 +42,8 @@ constexpr Decoder kDecoders[] = {
     &Decode<mireloui::RouterConfig>,
     &Decode<mireloui::AWGConfig>,
     &Decode<mireloui::RouteConfig>,
+    &Decode<models::RciShowInterface>,
+    &Decode<models::RciShowScInterface>,
 };
 
 }  // namespace
