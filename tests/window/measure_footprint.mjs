@@ -19,7 +19,8 @@
 //   processor           share of one core used by all the run's processes over 5 s: at rest on the
 //                       home screen, with the window unmapped (minimised), and on the progress screen
 //                       while an operation waits for a slow router (the program only)
-//   round trip          one no-op bridge call (App.GetRouterWebURL) on the home screen, median and mean
+//   round trip          one no-op bridge call (App.GetRouterWebURL) on the home screen, median and mean;
+//                       and the mean again with the page's motions paused (still), the bridge's own cost
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, statSync } from 'node:fs';
@@ -73,6 +74,13 @@ function roundTrips(callExpression, calls) {
     times.sort((a, b) => a - b);
     return { median: times[Math.floor(times.length / 2)], mean };`;
 }
+
+// The body run with every motion of the page paused, which takes the motions' share of both
+// processes out of what the calls cost; the motions go on afterwards.
+const whileStill = (body) => `
+    const motions = document.getAnimations();
+    motions.forEach((motion) => motion.pause());
+    try {${body}} finally { motions.forEach((motion) => motion.play()); }`;
 
 const windowCall = `window.__mireloui.call('App.GetRouterWebURL', ['http://r', ''])`;
 const webModeCall = (token) => `fetch('/bridge/call', { method: 'POST',
@@ -279,7 +287,8 @@ async function windowRun(binary, args, title, routerSim) {
     const async = (body) =>
       program.runAsync(`const done = arguments[arguments.length - 1]; (async () => {${body}})().then(done);`);
     const calls = await async(roundTrips(windowCall, options.calls));
-    Object.assign(figures, { roundTrip: calls.median, roundTripMean: calls.mean });
+    const stillCalls = await async(whileStill(roundTrips(windowCall, options.calls)));
+    Object.assign(figures, { roundTrip: calls.median, roundTripMean: calls.mean, roundTripStill: stillCalls.mean });
     if (routerSim) {
       await toProgressScreen(program, routerSim);
       await settle();
@@ -363,6 +372,7 @@ const ROWS = [
   ['round trip', 'ms', 'roundTrip'],
   // WebKit rounds page clocks to a millisecond; the mean over all calls is finer.
   ['  (mean)', 'ms', 'roundTripMean'],
+  ['  (mean, still)', 'ms', 'roundTripStill'],
 ];
 
 function printTable(columns) {
