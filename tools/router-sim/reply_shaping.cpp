@@ -64,14 +64,15 @@ void TrickleBody(httplib::Response& res, std::chrono::milliseconds interval, con
                            });
 }
 
-void ShortBody(httplib::Response& res) {
+void ShortBody(httplib::Response& res, std::function<void()> beforeCut) {
   auto body = std::make_shared<const std::string>(std::move(res.body));
   const std::string type = res.get_header_value("Content-Type");
   res.body.clear();
   res.set_content_provider(
-      body->size(), type, [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+      body->size(), type, [body, beforeCut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
         const std::size_t half = body->size() / 2;
         if (offset < half) sink.write(body->data() + offset, half - offset);
+        if (beforeCut) beforeCut();
         return false;  // ends the reply there: httplib closes the connection with the body unfinished
       });
 }

@@ -17,7 +17,7 @@ using Pause = std::function<bool(std::chrono::milliseconds)>;
 // Sends the headers at once, then the body one byte per `interval`.
 void TrickleBody(httplib::Response& res, std::chrono::milliseconds interval, const Pause& pause);
 // Announces the whole body, sends its first half, then closes the connection.
-void ShortBody(httplib::Response& res);
+void ShortBody(httplib::Response& res, std::function<void()> beforeCut = {});
 // A 200 reply whose JSON body (one long string) is `bytes` long.
 void OversizedBody(httplib::Response& res, std::size_t bytes);
 // A 200 reply compressed with gzip that decodes to `bytes` zero bytes.

@@ -166,10 +166,15 @@ void RouterSim::Impl::ApplyFaultReply(const Fault& fault, const httplib::Request
   if (!fault.location.empty()) res.set_header("Location", fault.location);
 }
 
-void RouterSim::Impl::ShapeFaultReply(const Fault& fault, httplib::Response& res) {
+void RouterSim::Impl::ShapeFaultReply(const Fault& fault, const httplib::Request& req,
+                                      httplib::Response& res) {
   if (fault.oversized_body > 0) OversizedBody(res, fault.oversized_body);
   if (fault.gzip_bomb > 0) GzipBomb(res, fault.gzip_bomb);
-  if (fault.short_body) ShortBody(res);
+  if (fault.short_body && fault.reset) {
+    ShortBody(res, [local = req.local_port, remote = req.remote_port] { ResetConnection(local, remote); });
+  } else if (fault.short_body) {
+    ShortBody(res);
+  }
   if (fault.trickle.count() > 0) {
     TrickleBody(res, fault.trickle, [this](std::chrono::milliseconds interval) { return Sleep(interval); });
   }
@@ -198,7 +203,7 @@ void RouterSim::Impl::Dispatch(const httplib::Request& req, httplib::Response& r
   const bool replaces = fault && (fault->close_connection || fault->status || fault->body);
   if (replaces && !fault->pass_through) {
     ApplyFaultReply(*fault, req, res);
-    ShapeFaultReply(*fault, res);
+    ShapeFaultReply(*fault, req, res);
     return;
   }
   if (always_401 && req.path.rfind("/rci", 0) == 0) {
@@ -208,7 +213,7 @@ void RouterSim::Impl::Dispatch(const httplib::Request& req, httplib::Response& r
   }
   if (replaces) ApplyFaultReply(*fault, req, res);
   if (fault && fault->malformed_json) res.body = Malformed(res.body);
-  if (fault) ShapeFaultReply(*fault, res);
+  if (fault) ShapeFaultReply(*fault, req, res);
 }
 
 void WriteJson(httplib::Response& res, int status, const nlohmann::ordered_json& body) {

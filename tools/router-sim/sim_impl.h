@@ -63,7 +63,7 @@ class RouterSim::Impl {
   void Dispatch(const httplib::Request& req, httplib::Response& res);
   void ApplyFaultReply(const Fault& fault, const httplib::Request& req, httplib::Response& res);
   // The faults that change how the reply travels (trickle, short body, oversized, gzip bomb).
-  void ShapeFaultReply(const Fault& fault, httplib::Response& res);
+  void ShapeFaultReply(const Fault& fault, const httplib::Request& req, httplib::Response& res);
   void Record(const httplib::Request& req);
   // Waits, but returns early (false) when the server stops.
   bool Sleep(std::chrono::milliseconds delay);

@@ -60,6 +60,19 @@ bool ShutdownConnection(int local_port, int remote_port) {
   return found;
 }
 
+bool ResetConnection(int local_port, int remote_port) {
+  bool found = false;
+  ForEachConnection(local_port, [&](int fd, int peer_port) {
+    if (peer_port != remote_port) return true;
+    // Connecting a TCP socket to "no address" disconnects it, with a reset for an open connection.
+    sockaddr none{};
+    none.sa_family = AF_UNSPEC;
+    found = connect(fd, &none, sizeof none) == 0;
+    return false;
+  });
+  return found;
+}
+
 void ShutdownAllConnections(int local_port) {
   ForEachConnection(local_port, [](int fd, int) {
     shutdown(fd, SHUT_RDWR);

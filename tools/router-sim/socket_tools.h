@@ -7,6 +7,9 @@ namespace router_sim {
 // Shuts down (both ways, without closing: httplib still owns the descriptor) the accepted connection
 // whose local port is `local_port` and whose peer port is `remote_port`. True when one was found.
 bool ShutdownConnection(int local_port, int remote_port);
+// Resets the accepted connection (local port, peer port) at once: the peer gets an RST, not a close.
+// The descriptor stays open for httplib to close. True when one was found.
+bool ResetConnection(int local_port, int remote_port);
 // Shuts down every connected socket whose local port is `local_port` (the listening socket has no
 // peer and stays untouched).
 void ShutdownAllConnections(int local_port);

@@ -110,6 +110,7 @@ struct Fault {
   bool never_answer = false;    // hold the request, unanswered, until the simulator stops
   std::chrono::milliseconds trickle{0};  // headers at once, then the body one byte per this interval
   bool short_body = false;               // the whole length announced, half the body sent, then closed
+  bool reset = false;                    // with short_body: the connection is reset (RST), not closed
   size_t oversized_body = 0;             // a 200 reply whose JSON body is this many bytes
   size_t gzip_bomb = 0;                  // a 200 gzip reply that decodes to this many zero bytes
   std::string location;                  // with a 3xx status: where the redirect points

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -27,6 +28,23 @@ using operation::OperationContext;
 
 constexpr const char* kTunnel = "Wireguard0";
 constexpr std::size_t kBodyLimit = std::size_t{1} << 20;
+// What one operation may add to the process's resident memory at its peak, simulator included, while
+// faults offer replies of 256 times the body limit.
+constexpr std::size_t kMemoryBound = 64 * kBodyLimit;
+
+// A figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+std::size_t MemoryFigure(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name + ":", 0) == 0) return std::stoul(line.substr(name.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// Starts the peak (VmHWM) again from the memory in use now.
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The program's bounds (30 s without progress, 60 s per attempt, 64 MiB), scaled down alike.
 http::ClientOptions ShortBounds() {
@@ -75,9 +93,10 @@ std::vector<FaultCase> Faults(const std::string& refusingUrl) {
       {"never answers", Always({.never_answer = true})},
       {"trickles 1 byte/s", Always({.trickle = 1s})},
       {"short body, closed", Always({.short_body = true})},
+      {"short body, reset", Always({.short_body = true, .reset = true})},
       {"reply lost after acting", Always(lost)},
-      {"oversized body", Always({.oversized_body = 2 * kBodyLimit})},
-      {"gzip bomb", Always({.gzip_bomb = 8 * kBodyLimit})},
+      {"oversized body", Always({.oversized_body = 256 * kBodyLimit})},
+      {"gzip bomb", Always({.gzip_bomb = 256 * kBodyLimit})},
       {"JSON 100000 deep", Always({.body = router_sim::DeeplyNestedJson(100'000)})},
       {"mistyped JSON", Always({.body = "7"})},
       {"HTML with 200", Always({.body = "<html><body>busy</body></html>", .content_type = "text/html"})},
@@ -183,10 +202,14 @@ TEST_F(FaultMatrix, EveryOperationEndsCleanlyUnderEveryFault) {
       const std::size_t wireguardsBefore = sim_.Interfaces().size();
 
       Error error;
+      ResetPeakMemory();
+      const std::size_t memoryBefore = MemoryFigure("VmRSS");
       const auto started = std::chrono::steady_clock::now();
       const std::string console = CaptureStdout([&] { error = operation.run(session, Ctx()); });
       const auto took =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      const std::size_t memoryGrowth = MemoryFigure("VmHWM") - std::min(memoryBefore, MemoryFigure("VmHWM"));
+      EXPECT_LT(memoryGrowth, kMemoryBound);
       if (test.refuseConnections) {
         ASSERT_EQ(sim_.Start("127.0.0.1", port), port);
       }
@@ -211,7 +234,8 @@ TEST_F(FaultMatrix, EveryOperationEndsCleanlyUnderEveryFault) {
         EXPECT_FALSE(next) << next.Text();
       });
       table[operation.name][test.name] =
-          fmt::format("{} ms, {}{}", took.count(), error ? "error: " + error.Text().substr(0, 90) : "ok",
+          fmt::format("{} ms, peak +{} MiB, {}{}", took.count(), memoryGrowth >> 20,
+                      error ? "error: " + error.Text().substr(0, 90) : "ok",
                       error && !stepNamed ? " (no failed step line)" : "");
     }
   }

@@ -1,6 +1,12 @@
 // Fault injection, request recording and connection counting.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tests/tools/router-sim/sim_client.h"
 
@@ -41,6 +47,37 @@ TEST_F(SimFaultTest, DroppedConnectionGivesNoReplyAndSkipsTheCommand) {
   EXPECT_FALSE(client_->Post("/rci/", R"([{"parse":"system configuration save"}])"));
   EXPECT_EQ(sim_.SaveCount(), 1);
   EXPECT_TRUE(client_->Get("/rci/show/version"));
+}
+
+// How a reply ends, read from a raw socket: 0 for an orderly close, else the errno of the failed read.
+int HowTheReplyEnds(int port, std::string& received) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  const std::string request = "GET /rci/show/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<size_t>(got));
+  const int ended = got == 0 ? 0 : errno;
+  close(fd);
+  return ended;
+}
+
+TEST_F(SimFaultTest, AShortBodyEndsWithACloseOrAReset) {
+  for (const bool reset : {false, true}) {
+    Fault fault;
+    fault.short_body = true;
+    fault.reset = reset;
+    fault.path_prefix = "/rci/show/version";
+    sim_.AddFault(fault);
+    std::string received;
+    EXPECT_EQ(HowTheReplyEnds(sim_.Port(), received), reset ? ECONNRESET : 0);
+    EXPECT_EQ(received.rfind("HTTP/1.1 ", 0), 0U) << received;
+  }
 }
 
 TEST_F(SimFaultTest, MalformedJsonAndInjected401) {
