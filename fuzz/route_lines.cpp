@@ -77,7 +77,8 @@ std::vector<OracleLine> ReadLines(std::string_view text, const re2::RE2& pattern
 }
 
 // The routing table: some listed networks widened by a few bits on the interface, some on another
-// interface, the default route and a destination that is no prefix. The bytes of the input choose.
+// interface, some narrowed by a bit, the default route and a destination that is no prefix. The bytes
+// of the input choose.
 struct Table {
   mirelo::mirelocache::RoutingTable entries;
   std::vector<Ipv4Network> onInterface;  // what may cover, for the brute-force scan
@@ -105,6 +106,11 @@ Table MakeTable(const std::vector<OracleLine>& lines, std::string_view bytes) {
       if (PrefixText(wider) != "0.0.0.0/0") table.onInterface.push_back(wider);
     } else if (selector % 4 == 1) {
       table.entries.push_back({PrefixText(wider), "Wireguard1"});
+    } else if (selector % 4 == 2 && listed.length < 32) {
+      // A longer prefix inside the listed network covers it only partly.
+      const Ipv4Network narrower{listed.address, listed.length + 1};
+      table.entries.push_back({PrefixText(narrower), std::string(kInterface)});
+      table.onInterface.push_back(narrower);
     }
   }
   return table;
@@ -146,7 +152,7 @@ void CheckPlan(std::string_view text, const std::vector<OracleLine>& lines, cons
     expected.push_back("ip route " + line.route->network + " " + line.route->mask + " " +
                        std::string(kInterface) + " auto");
   }
-  Require(plan.error.operator bool() == conversionFails,
+  Require(static_cast<bool>(plan.error) == conversionFails,
           "the plan fails exactly at a route line that does not convert");
   if (conversionFails) return;
   Require(plan.value.commands.size() == expected.size(), "one command for every route line not covered");
