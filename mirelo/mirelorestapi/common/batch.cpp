@@ -15,6 +15,12 @@ using mirelorestapimodels::ParseResponse;
 
 constexpr std::size_t kChunkSize = 50;
 
+// Progress of requests the caller did not ask for (the save after a stop).
+operation::NullProgress& Silent() {
+  static operation::NullProgress silent;
+  return silent;
+}
+
 // Judges one chunk's reply: its status, its body, and every refused command in it.
 Error CollectChunkReply(const http::Response& response, std::vector<ParseResponse>& results) {
   Error errors;
@@ -52,6 +58,11 @@ Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statu
 
 Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(
     const std::vector<ParseRequest>& commands) const {
+  return SendChunks(commands, ctx_.Stop());
+}
+
+Result<std::vector<ParseResponse>> keeneticCommon::SendChunks(
+    const std::vector<ParseRequest>& commands, const operation::StopCondition& requestStop) const {
   Result<std::vector<ParseResponse>> result;
   for (std::size_t start = 0; start < commands.size(); start += kChunkSize) {
     const std::string sent = fmt::format("{} of {} commands sent", start, commands.size());
@@ -62,7 +73,7 @@ Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(
     if (client.error) return {std::move(result.value), Append(result.error, client.error)};
 
     const nlohmann::json body(std::vector<ParseRequest>(chunk.begin(), chunk.end()));
-    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body), ctx_.Stop());
+    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body), requestStop);
     // A chunk that went out without a reply is judged like an empty reply with no status.
     if (reply.Sent()) result.error = Append(result.error, CollectChunkReply(reply.response, result.value));
     result.error = Append(result.error, reply.error);
@@ -87,9 +98,18 @@ std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<Pars
 
 Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(const operation::Step& step,
                                                                   std::vector<ParseRequest> commands) const {
+  // Requests end only by the deadline: a stop must not cut a chunk the router may already be applying.
+  const operation::StopCondition untilDeadline(ctx_.Stop().Deadline());
+  const std::vector<ParseRequest> all = EnsureSaveConfigAtEnd(std::move(commands));
   Result<std::vector<ParseResponse>> sent;
   sent.error = ctx_.RunStep(step, [&] {
-    sent = ExecutePostParse(EnsureSaveConfigAtEnd(std::move(commands)));
+    sent = SendChunks(all, untilDeadline);
+    // Stopped between chunks after the router answered some: save what it applied.
+    const bool savePending = !sent.value.empty() && sent.value.size() < all.size();
+    if (ctx_.Stop().StopRequested() && savePending) {
+      const keeneticCommon quiet(session_, operation::OperationContext(Silent(), untilDeadline));
+      sent.error = Append(sent.error, quiet.ExecutePostParse({{kSaveConfigCommand}}).error);
+    }
     return sent.error;
   });
   return sent;

@@ -61,14 +61,20 @@ class keeneticCommon {
   // The same commands with "system configuration save" moved (or added) to the end.
   static std::vector<mirelorestapimodels::ParseRequest> EnsureSaveConfigAtEnd(
       std::vector<mirelorestapimodels::ParseRequest> commands);
-  // A configuration change: the commands with the save at the end, sent by ExecutePostParse as one
-  // progress step.
+  // A configuration change: the commands with the save at the end, sent in chunks as one progress step.
+  // A stop lets the chunk in flight finish and sends no further chunk; the save then still goes out
+  // for what was applied, so the saved configuration equals the running one.
   [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> ExecuteAndSave(
       const operation::Step& step, std::vector<mirelorestapimodels::ParseRequest> commands) const;
   // Reports every message of the router's replies as a note.
   void ReportRouterMessages(const std::vector<mirelorestapimodels::ParseResponse>& responses) const;
 
  private:
+  // ExecutePostParse with the condition that may cut a request in flight.
+  [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> SendChunks(
+      const std::vector<mirelorestapimodels::ParseRequest>& commands,
+      const operation::StopCondition& requestStop) const;
+
   RouterSession& session_;
   operation::OperationContext ctx_;
 };

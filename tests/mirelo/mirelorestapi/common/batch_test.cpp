@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "tests/support/router_fixture.h"
 
@@ -121,6 +126,41 @@ TEST_F(Batch, AReplyLostAfterTheRouterActedReachesItAtMostFourTimes) {
   // Each attempt the router saw executed the whole first chunk of fifty.
   EXPECT_LE(sim_.Commands().size(), 4U * 50U);
   EXPECT_GE(sim_.Commands().size(), 50U);
+}
+
+// A stop during a chunk lets the router finish it and answer, sends no further chunk, and still saves
+// what was applied; the error says where the change stopped.
+TEST_F(Batch, AStopDuringAChunkOfAChangeLetsItFinishAndSavesWhatWasApplied) {
+  router_sim::Fault slow;
+  slow.method = "POST";
+  slow.path_prefix = "/rci/";
+  slow.count = 1;
+  slow.delay = std::chrono::milliseconds(300);
+  sim_.AddFault(slow);
+  sim_.ClearRequests();
+  std::stop_source stop;
+  const mirelo::mirelorestapi::keeneticCommon common(
+      Session(),
+      mirelo::operation::OperationContext(console_, mirelo::operation::StopCondition(stop.get_token())));
+  mirelo::Result<std::vector<mirelo::mirelorestapimodels::ParseResponse>> result;
+  std::atomic<bool> done{false};
+  std::thread change([&] {
+    result =
+        common.ExecuteAndSave({.kind = mirelo::operation::StepKind::AddRoutesFromFile}, RouteCommands(120));
+    done = true;
+  });
+  while (!done && RequestsTo("POST", "/rci/").empty())
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  stop.request_stop();
+  change.join();
+
+  EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{50, 1}));
+  EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+  EXPECT_EQ(sim_.SavedUserRoutes(), sim_.UserRoutes());
+  EXPECT_EQ(sim_.UserRoutes().size(), 50U);
+  EXPECT_EQ(result.value.size(), 50U);
+  EXPECT_THAT(result.error.Text(), HasSubstr("the operation was stopped (50 of 121 commands sent)"));
+  EXPECT_THAT(result.error.Text(), ::testing::Not(HasSubstr("cut short")));
 }
 
 }  // namespace
