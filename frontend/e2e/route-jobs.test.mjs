@@ -177,6 +177,26 @@ describe('route jobs', () => {
     assert.deepEqual(stopAgain, { result: false });
   });
 
+  test('the original add stops the same way, on the stopped screen with the commands sent', async () => {
+    await press(page, 'На главную');
+    await press(page, 'Управление маршрутами');
+    await press(page, 'Добавить маршруты');
+    await press(page, 'Добавить маршруты');
+    await seeHeading(page, 'Обработка...');
+    await nextCommandsSent(null);
+    await press(page, 'Остановить');
+
+    await seeHeading(page, '⏹️ Остановлено');
+    const message = await textOf(page.locator('.message'));
+    const [, sent, total, unsent] =
+      message.match(/^Операция остановлена\. Отправлено команд: (\d+) из (\d+), остальные (\d+) не отправлены\./) ?? [];
+    assert.ok(sent && Number(sent) + Number(unsent) === Number(total), message);
+    assertIncludes(message, `the operation was stopped (${sent} of ${total} commands sent)`);
+    await keepScreenshot(page, '09-original-add-stopped');
+    const state = await sim.state();
+    assert.deepEqual(routesOf(state.saved_routes, IFACE), routesOf(state.routes, IFACE), 'the save followed the stop');
+  });
+
   test('sync deletes only after a confirmation naming the count, and touches no other interface', async () => {
     const before = await sim.state();
     const stale = routesOf(before.routes, IFACE).length - FIRST.length;
@@ -186,12 +206,12 @@ describe('route jobs', () => {
     await seeHeading(page, 'Синхронизация маршрутов');
     await press(page, 'Убрать second.bat');
     await addRouteFile(page, devserver, files['first.bat']);
-    await keepScreenshot(page, '09-sync-form');
+    await keepScreenshot(page, '10-sync-form');
 
     await press(page, 'Показать изменения');
     await seeHeading(page, 'Предпросмотр синхронизации');
     assert.deepEqual([await figure('Добавить'), await figure('Удалить'), await figure('Без изменений')], ['0', String(stale), '300']);
-    await keepScreenshot(page, '10-sync-preview');
+    await keepScreenshot(page, '11-sync-preview');
 
     await press(page, 'Синхронизировать');
     const confirmation = page.getByRole('dialog');
@@ -199,7 +219,7 @@ describe('route jobs', () => {
       await textOf(confirmation),
       `Синхронизация удалит с интерфейса "${IFACE}" все маршруты, которых нет в списках: ${stale} маршрут`,
     );
-    await keepScreenshot(page, '11-sync-confirm');
+    await keepScreenshot(page, '12-sync-confirm');
     await press(page, 'Отмена');
     await dialogClosed(page);
     assert.equal((await sim.state()).commands.length, before.commands.length, 'cancelling sends nothing');
@@ -208,10 +228,10 @@ describe('route jobs', () => {
     await press(page, 'Удалить и синхронизировать');
     await seeHeading(page, 'Обработка...');
     await nextCommandsSent(null);
-    await keepScreenshot(page, '12-sync-progress');
+    await keepScreenshot(page, '13-sync-progress');
     await seeHeading(page, '✅ Успех!');
     assertIncludes(await textOf(page.locator('.message')), `Удалено маршрутов: ${stale} из ${stale}.`);
-    await keepScreenshot(page, '13-sync-success');
+    await keepScreenshot(page, '14-sync-success');
 
     const state = await sim.state();
     assert.deepEqual(routesOf(state.routes, IFACE), FIRST.map(routeKey).sort());

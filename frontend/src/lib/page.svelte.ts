@@ -331,7 +331,9 @@ export class PageState {
   /** A route operation that ended on the user's stop without a report of its own. */
   private stoppedOutcome(failure: unknown): Outcome {
     const progress = this.progress;
-    const sent = progress?.total ? [`Отправлено команд: ${progress.sent} из ${progress.total}.`] : [];
+    const sent = progress?.total
+      ? [`Отправлено команд: ${progress.sent} из ${progress.total}, остальные ${progress.total - progress.sent} не отправлены.`]
+      : [];
     return { view: 'stopped', message: [STOPPED_TEXT, ...sent, describeError(failure)].join('\n') };
   }
 

@@ -240,7 +240,7 @@ describe('route jobs over whole lists', () => {
 
     expect(page.currentView).toBe('stopped');
     expect(page.successMessage).toBe(
-      'Операция остановлена.\nОтправлено команд: 50 из 121.\nthe operation was stopped (50 of 121 commands sent)',
+      'Операция остановлена.\nОтправлено команд: 50 из 121, остальные 71 не отправлены.\nthe operation was stopped (50 of 121 commands sent)',
     );
   });
 
