@@ -238,6 +238,38 @@ for (const width of [800, 500]) {
       await press(page, 'Назад');
     });
 
+    test('a route job: preview, then a progress bar filled by stretching, every endless motion on the compositor', async () => {
+      await press(page, 'Управление маршрутами');
+      await press(page, 'Добавить маршруты');
+      await page.getByLabel('ID интерфейса').selectOption('Wireguard1');
+      await press(page, 'Предпросмотр');
+      await seeHeading(page, 'Предпросмотр добавления');
+      await shoot('route-preview');
+      await press(page, 'Добавить маршруты');
+      const fill = page.getByRole('progressbar').locator('div');
+      await fill.waitFor();
+      assert.match(await fill.evaluate((element) => element.style.transform), /^scaleX\(0\.\d+\)$/);
+
+      await page.emulateMedia({ reducedMotion: 'no-preference' });
+      const moved = await page.evaluate(() =>
+        document
+          .getAnimations()
+          .filter((motion) => motion.effect.getComputedTiming().iterations === Infinity)
+          .flatMap((motion) => motion.effect.getKeyframes().flatMap((frame) => Object.keys(frame)))
+          .filter((key) => !['offset', 'easing', 'composite', 'computedOffset'].includes(key)),
+      );
+      await page.emulateMedia({ reducedMotion: 'reduce' });
+      assert.ok(moved.length > 0, 'the progress screen has endless motions');
+      assert.deepEqual(
+        [...new Set(moved)].filter((property) => !['transform', 'opacity'].includes(property)),
+        [],
+      );
+      await shoot('route-progress');
+
+      await seeHeading(page, '✅ Успех!');
+      await press(page, 'На главную');
+    });
+
     test('the page raised no script errors', () => {
       assert.deepEqual(browser.problems, []);
     });
