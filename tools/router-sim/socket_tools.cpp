@@ -64,27 +64,29 @@ void ForEachConnection(int local_port, const std::function<bool(int, int)>& visi
   }
 }
 
+// Applies `act` to the accepted connection (local port, peer port). True when one was found and `act`
+// succeeded on it.
+bool ActOnConnection(int local_port, int remote_port, const std::function<bool(int)>& act) {
+  bool done = false;
+  ForEachConnection(local_port, [&](int fd, int peer_port) {
+    if (peer_port != remote_port) return true;
+    done = act(fd);
+    return false;
+  });
+  return done;
+}
+
 }  // namespace
 
 bool ShutdownConnection(int local_port, int remote_port) {
-  bool found = false;
-  ForEachConnection(local_port, [&](int fd, int peer_port) {
-    if (peer_port != remote_port) return true;
+  return ActOnConnection(local_port, remote_port, [](int fd) {
     ShutdownSocket(fd);
-    found = true;
-    return false;
+    return true;
   });
-  return found;
 }
 
 bool ResetConnection(int local_port, int remote_port) {
-  bool found = false;
-  ForEachConnection(local_port, [&](int fd, int peer_port) {
-    if (peer_port != remote_port) return true;
-    found = ResetSocket(fd);
-    return false;
-  });
-  return found;
+  return ActOnConnection(local_port, remote_port, ResetSocket);
 }
 
 void ShutdownAllConnections(int local_port) {

@@ -15,12 +15,6 @@ using mirelorestapimodels::ParseResponse;
 
 constexpr std::size_t kChunkSize = 50;
 
-// Progress of requests the caller did not ask for (the save after a stop).
-operation::NullProgress& Silent() {
-  static operation::NullProgress silent;
-  return silent;
-}
-
 // Judges one chunk's reply: its status, its body, and every refused command in it.
 Error CollectChunkReply(const http::Response& response, std::vector<ParseResponse>& results) {
   Error errors;
@@ -107,7 +101,8 @@ Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(const operatio
     // Stopped between chunks after the router answered some: save what it applied.
     const bool savePending = !sent.value.empty() && sent.value.size() < all.size();
     if (ctx_.Stop().StopRequested() && savePending) {
-      const keeneticCommon quiet(session_, operation::OperationContext(Silent(), untilDeadline));
+      operation::NullProgress silent;  // the caller did not ask for this request's progress
+      const keeneticCommon quiet(session_, operation::OperationContext(silent, untilDeadline));
       sent.error = Append(sent.error, quiet.ExecutePostParse({{kSaveConfigCommand}}).error);
     }
     return sent.error;
