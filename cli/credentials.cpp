@@ -1,18 +1,12 @@
 #include "cli/credentials.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "cli/terminal.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::cli {
 namespace {
-
-constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
 
 Result<std::string> ResolvePassword(const CredentialOptions& options) {
   if (!options.passwordFile.empty()) return ReadPasswordFile(options.passwordFile);
@@ -30,18 +24,8 @@ Result<std::string> ResolvePassword(const CredentialOptions& options) {
 }  // namespace
 
 Result<std::string> ReadPasswordFile(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    return {{}, Error::Format("password file {}: {}", path, std::strerror(errno))};
-  }
-  if ((status.st_mode & kGroupAndOthers) != 0) {
-    return {{},
-            Error::Format(
-                "password file {} is open to other users (mode {:o}); allow its owner only: chmod 600 {}",
-                path, status.st_mode & 0777U, path)};
-  }
-  Result<std::string> content = platform::ReadWholeFile(path);
-  if (content.error) return content;
+  Result<std::string> content = platform::ReadWholeFile(path, {.ownerOnly = true});
+  if (content.error) return {{}, Error::Wrap("password file", content.error)};
   std::string password = content.value.substr(0, content.value.find('\n'));
   if (!password.empty() && password.back() == '\r') password.pop_back();
   if (password.empty()) return {{}, Error::Format("password file {} is empty", path)};

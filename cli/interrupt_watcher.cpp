@@ -1,9 +1,7 @@
 #include "cli/interrupt_watcher.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <ctime>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "cli/exit_status.h"
@@ -11,41 +9,34 @@
 namespace mirelo::cli {
 namespace {
 
-// How often the watcher looks whether it should end.
-constexpr timespec kWakeInterval{0, 200'000'000};
+using platform::StopSignal;
 
-sigset_t InterruptSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  return set;
-}
+// How often the watcher looks whether it should end.
+constexpr std::chrono::milliseconds kWakeInterval(200);
 
 void WriteError(std::string_view text) {
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
 
-InterruptWatcher::InterruptWatcher() {
-  const sigset_t interrupt = InterruptSet();
-  pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
-  thread_ = std::jthread([this](const std::stop_token& finished) { Watch(finished); });
-}
+InterruptWatcher::InterruptWatcher()
+    : thread_([this](const std::stop_token& finished) { Watch(finished); }) {}
 
 InterruptWatcher::~InterruptWatcher() {
   thread_.request_stop();
   thread_.join();
-  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 void InterruptWatcher::Watch(const std::stop_token& finished) {
-  const sigset_t interrupt = InterruptSet();
   while (!finished.stop_requested()) {
-    if (sigtimedwait(&interrupt, nullptr, &kWakeInterval) != SIGINT) continue;
+    const std::optional<StopSignal> signal = signals_.Wait(kWakeInterval);
+    if (!signal) continue;
+    if (*signal != StopSignal::Interrupt) platform::EndBySignal(*signal);
     if (stop_.stop_requested()) {
       WriteError("\nmirelo: stopped at once\n");
-      ::_exit(static_cast<int>(ExitStatus::Stopped));
+      std::_Exit(static_cast<int>(ExitStatus::Stopped));
     }
     WriteError("\nmirelo: stopping after the current request (Ctrl-C again to quit at once)\n");
     stop_.request_stop();

@@ -11,6 +11,7 @@
 
 #include "mirelo/crypto/digest.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/home.h"
 
 namespace mirelo::cli {
 namespace {
@@ -46,7 +47,7 @@ Result<RouterLock> RouterLock::Acquire(const config::RouterSettings& settings, s
                                        const operation::StopCondition& stop) {
   Result<std::string> directory = LockDirectory(settings);
   if (directory.error) return {{}, directory.error};
-  if (Error error = platform::MakeDirectories(directory.value, 0700)) return {{}, error};
+  if (Error error = platform::MakePrivateFolder(directory.value)) return {{}, error};
   const std::string path = directory.value + "/" + crypto::Md5Hex(settings.URL) + ".lock";
   RouterLock lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (lock.descriptor_ < 0) return {{}, SystemError("open", path)};

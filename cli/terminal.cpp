@@ -1,11 +1,9 @@
 #include "cli/terminal.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
+#include "mirelo/platform/terminal.h"
 #include "mirelo/text/case_folding.h"
 
 namespace mirelo::cli {
@@ -21,30 +19,6 @@ void WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
-// Raw, silent reading for as long as the object lives: no echo, no line editing and no signal keys,
-// so that Ctrl-C arrives as a character and the settings are always put back.
-class SilentTerminal {
- public:
-  SilentTerminal() {
-    saved_ = tcgetattr(STDIN_FILENO, &previous_) == 0;
-    if (!saved_) return;
-    termios silent = previous_;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG);
-    silent.c_cc[VMIN] = 1;
-    silent.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-  }
-  ~SilentTerminal() {
-    if (saved_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &previous_);
-  }
-  SilentTerminal(const SilentTerminal&) = delete;
-  SilentTerminal& operator=(const SilentTerminal&) = delete;
-
- private:
-  termios previous_{};
-  bool saved_ = false;
-};
-
 // Removes the last UTF-8 character: its continuation bytes and its first byte.
 void DropLastCharacter(std::string& line) {
   while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0U) == 0x80U) line.pop_back();
@@ -54,19 +28,19 @@ void DropLastCharacter(std::string& line) {
 }  // namespace
 
 bool StdinIsTerminal() {
-  return isatty(STDIN_FILENO) == 1;
+  return platform::IsTerminal(platform::StandardStream::Input);
 }
 bool StdoutIsTerminal() {
-  return isatty(STDOUT_FILENO) == 1;
+  return platform::IsTerminal(platform::StandardStream::Output);
 }
 
 Result<std::string> ReadHiddenLine(std::string_view prompt) {
   WriteError(prompt);
   std::string line;
   {
-    const SilentTerminal silent;
-    char typed = 0;
-    while (::read(STDIN_FILENO, &typed, 1) == 1 && typed != '\n' && typed != '\r') {
+    const platform::SilentInput silent;
+    int typed = 0;
+    while ((typed = std::getchar()) != EOF && typed != '\n' && typed != '\r') {
       if (typed == kInterrupt || typed == kEndOfText) {
         WriteError("\n");
         return {{}, Error::New("the password prompt was cancelled")};
@@ -75,7 +49,7 @@ Result<std::string> ReadHiddenLine(std::string_view prompt) {
         DropLastCharacter(line);
         continue;
       }
-      line.push_back(typed);
+      line.push_back(static_cast<char>(typed));
     }
   }
   WriteError("\n");

@@ -1,10 +1,10 @@
 #include "mirelo/mirelolog/console.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+
+#include "mirelo/platform/terminal.h"
 
 namespace mirelo::mirelolog {
 namespace {
@@ -30,7 +30,9 @@ void WriteConsole(std::string_view text) {
 }
 
 bool ConsoleIsTerminal() {
-  return isatty(fileno(ConsoleFile())) == 1;
+  return platform::IsTerminal(consoleStream == ConsoleStream::StandardError
+                                  ? platform::StandardStream::Error
+                                  : platform::StandardStream::Output);
 }
 
 }  // namespace mirelo::mirelolog

@@ -1,32 +1,49 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "mirelo/errors/error.h"
 
-// The few operating-system facilities the library needs, kept in one place so that another platform
-// only has to provide this file's counterpart.
+// Files and folders as the operating system keeps them: reading with the checks a caller asks for,
+// and the program's private files (created for the user alone, replaced in one step). Every error
+// names the path. One implementation per operating system (files_posix.cpp, ...); the rules promised
+// here hold on all of them.
 namespace mirelo::platform {
 
-// The user's home directory.
-Result<std::string> HomeDirectory();
+// What reading a file checks before it reads. Whatever the rules, only a regular file is read: a
+// folder, a pipe or a device is refused without waiting for a writer.
+struct ReadRules {
+  // False: a symbolic link in the last place of the path is refused rather than followed.
+  bool followLinks = true;
+  // True: the file must belong to the user running the program, and nobody else may use it.
+  bool ownerOnly = false;
+  // A larger file is refused; 0 reads any size.
+  std::size_t maxBytes = 0;
+  // Asked between pieces of a long read; an error it returns ends the reading with that error.
+  std::function<Error()> checkStop;
+};
 
-// Creates the directory and any missing parents with the given permissions.
-Error MakeDirectories(const std::string& path, mode_t mode);
+// The whole file, read by the rules.
+[[nodiscard]] Result<std::string> ReadWholeFile(const std::string& path, const ReadRules& rules = {});
 
-// Whole-file reading; the error names the path.
-Result<std::string> ReadWholeFile(const std::string& path);
+// Makes the folder, and any missing parents, for the user alone, then checks the folder itself: it
+// must be a real folder (not a symbolic link), belong to the user, and be closed to writing by anyone
+// else. An existing folder is checked the same way.
+[[nodiscard]] Error MakePrivateFolder(const std::string& path);
 
-// Creates the file with the content only when it does not exist yet. Result true when it was created.
-Result<bool> CreateFileIfMissing(const std::string& path, std::string_view content, mode_t mode);
+// Creates a file for the user alone with the content, only when nothing is at the path yet (not even
+// a symbolic link). The file appears whole or not at all, so a reader never sees it half written.
+// Result true when this call created it.
+[[nodiscard]] Result<bool> CreatePrivateFileIfMissing(const std::string& path, std::string_view content);
 
-// Replaces the file's content in one step (a temporary file renamed over it), with the given permissions.
-Error WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode);
+// Replaces whatever is at the path (a symbolic link itself, never its target) with a file for the
+// user alone holding the content, in one step: a crash leaves the old file or the new one.
+[[nodiscard]] Error ReplacePrivateFile(const std::string& path, std::string_view content);
 
 // An absolute path with "." and ".." resolved lexically; an empty path is the current directory.
-Result<std::string> AbsolutePath(const std::string& path);
+[[nodiscard]] Result<std::string> AbsolutePath(const std::string& path);
 
 }  // namespace mirelo::platform

@@ -8,6 +8,8 @@
 
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/home.h"
+#include "mirelo/platform/local_time.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -16,8 +18,6 @@ namespace fs = std::filesystem;
 using mirelorestapimodels::JsonMember;
 using mirelorestapimodels::ReadRecord;
 
-constexpr mode_t kDirectoryMode = 0700;
-constexpr mode_t kFileMode = 0600;
 constexpr auto kMaxAge = std::chrono::hours(168);
 
 constexpr std::tuple kCookieMembers{JsonMember{"value", &keeneticCacheCookie::Value},
@@ -62,8 +62,8 @@ std::string FormatRfc3339Local(std::chrono::system_clock::time_point time) {
   const auto nanoseconds =
       std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - std::chrono::seconds(seconds))
           .count();
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const platform::LocalTime clock = platform::ToLocalTime(seconds);
+  const std::tm& local = clock.fields;
 
   std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900,
                                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -72,7 +72,7 @@ std::string FormatRfc3339Local(std::chrono::system_clock::time_point time) {
     fraction.erase(fraction.find_last_not_of('0') + 1);
     text += "." + fraction;
   }
-  const long offset = local.tm_gmtoff;
+  const long offset = clock.utcOffsetSeconds;
   if (offset == 0) return text + "Z";
   const long magnitude = offset < 0 ? -offset : offset;
   return text + fmt::format("{}{:02}:{:02}", offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
@@ -88,7 +88,7 @@ std::string EncodeCacheFile(const keeneticCacheFile& file) {
 }
 
 Error keeneticCacheFile::Save() const {
-  return platform::WriteFileAtomically(path, EncodeCacheFile(*this), kFileMode);
+  return platform::ReplacePrivateFile(path, EncodeCacheFile(*this));
 }
 
 Result<std::string> CookieCache::Directory() const {
@@ -107,13 +107,13 @@ Error CookieCache::RemoveStaleFilesOnce(const std::string& directory) {
 Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
   Result<std::string> directory = Directory();
   if (directory.error) return {{}, directory.error};
-  if (Error error = platform::MakeDirectories(directory.value, kDirectoryMode)) return {{}, error};
+  if (Error error = platform::MakePrivateFolder(directory.value)) return {{}, error};
   if (Error error = RemoveStaleFilesOnce(directory.value)) return {{}, error};
 
   // One file per router address, login and password: the name is the settings' identity.
   const std::string path = directory.value + "/" + settings_.Identity() + ".json";
-  if (Error error = platform::CreateFileIfMissing(path, "{}", kFileMode).error) return {{}, error};
-  Result<std::string> content = platform::ReadWholeFile(path);
+  if (Error error = platform::CreatePrivateFileIfMissing(path, "{}").error) return {{}, error};
+  Result<std::string> content = platform::ReadWholeFile(path, {.followLinks = false});
   if (content.error) return {{}, content.error};
 
   Result<keeneticCacheFile> file = mirelorestapimodels::DecodeJson<keeneticCacheFile>(content.value);

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,15 +11,159 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+using mirelo::Error;
+using mirelo::platform::ReadRules;
 using mirelo::platform::ReadWholeFile;
 using ::testing::HasSubstr;
 
-TEST(ReadWholeFile, ReadsBytesAndRefusesWhatIsNotAFile) {
-  mirelo::testing::TempDirectory directory;
+// Who the tests run as decides whether a file of another user can be made.
+constexpr uid_t kOtherUser = 65534;
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class PlatformFiles : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& content, mode_t mode = 0600) const {
+    const std::string path = directory_.WriteFile(name, content);
+    ::chmod(path.c_str(), mode);
+    return path;
+  }
+  std::string Link(const std::string& name, const std::string& target) const {
+    const std::string path = directory_.Path() + "/" + name;
+    fs::create_symlink(target, path);
+    return path;
+  }
+
+  mirelo::testing::TempDirectory directory_;
+};
+
+TEST_F(PlatformFiles, ReadingChecksWhatTheRulesAskFor) {
   const std::string bytes("a\0b\r\n\xff", 6);
-  EXPECT_EQ(ReadWholeFile(directory.WriteFile("f.bin", bytes)).value, bytes);
-  EXPECT_THAT(ReadWholeFile(directory.Path()).error.Text(), HasSubstr("Is a directory"));
-  EXPECT_THAT(ReadWholeFile(directory.Path() + "/missing").error.Text(), HasSubstr("No such file"));
+  const std::string file = Write("f.bin", bytes);
+  const std::string loose = Write("loose", "secret", 0640);
+  const std::string link = Link("link", file);
+  const std::string fifo = directory_.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const ReadRules noLinks{.followLinks = false};
+  const ReadRules ownerOnly{.followLinks = false, .ownerOnly = true};
+  struct Case {
+    std::string path;
+    ReadRules rules;
+    const char* error;  // empty: read whole
+  };
+  const std::vector<Case> cases = {
+      {file, {}, ""},
+      {link, {}, ""},
+      {file, ownerOnly, ""},
+      {link, noLinks, "is a symbolic link: refused"},
+      {directory_.Path(), {}, "Is a directory"},
+      {directory_.Path() + "/missing", {}, "No such file"},
+      // A pipe without a writer and a device would be read for ever.
+      {fifo, {}, "is not a regular file: refused"},
+      {"/dev/zero", {}, "is not a regular file: refused"},
+      {loose, ownerOnly, "is open to other users (mode 640); allow its owner only: chmod 600"},
+      {loose, {.maxBytes = 5}, "is larger than 5 bytes: refused"},
+      {loose, {.maxBytes = 6}, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.path + " " + test.error);
+    const auto read = ReadWholeFile(test.path, test.rules);
+    if (*test.error == '\0') {
+      ASSERT_FALSE(read.error) << read.error.Text();
+      EXPECT_FALSE(read.value.empty());
+    } else {
+      EXPECT_THAT(read.error.Text(), HasSubstr(test.error));
+      EXPECT_THAT(read.error.Text(), HasSubstr(test.path));
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(file).value, bytes);
+}
+
+TEST_F(PlatformFiles, ReadingAFileOfAnotherUserIsRefusedWhenOnlyTheOwnersMayBeRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string file = Write("theirs", "x");
+  ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_THAT(ReadWholeFile(file, {.ownerOnly = true}).error.Text(),
+              HasSubstr("belongs to another user: refused"));
+  EXPECT_FALSE(ReadWholeFile(file).error);
+}
+
+TEST_F(PlatformFiles, ALongReadStopsWhenAskedTo) {
+  const std::string big = Write("big", std::string(3 << 20, 'x'));
+  int asked = 0;
+  const auto read = ReadWholeFile(big, {.checkStop = [&] {
+                                    ++asked;
+                                    return asked == 2 ? Error::New("stopped") : Error();
+                                  }});
+  EXPECT_EQ(read.error.Text(), "stopped");
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PlatformFiles, PrivateFolderIsMadeForTheOwnerAndRefusedWhenOthersCouldReachIn) {
+  const std::string made = directory_.Path() + "/a/b/private";
+  ASSERT_FALSE(mirelo::platform::MakePrivateFolder(made));
+  EXPECT_EQ(PermissionsOf(made), 0700U);
+  EXPECT_EQ(PermissionsOf(directory_.Path() + "/a"), 0700U);
+  EXPECT_FALSE(mirelo::platform::MakePrivateFolder(made));
+
+  const std::string readable = directory_.Path() + "/readable";
+  fs::create_directory(readable);
+  ::chmod(readable.c_str(), 0755);
+  EXPECT_FALSE(mirelo::platform::MakePrivateFolder(readable));
+
+  const std::string shared = directory_.Path() + "/shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 0770);
+  EXPECT_THAT(mirelo::platform::MakePrivateFolder(shared).Text(),
+              HasSubstr(shared + " may be written by other users (mode 770): refused"));
+
+  const std::string link = Link("link", made);
+  EXPECT_EQ(mirelo::platform::MakePrivateFolder(link).Text(), link + " is a symbolic link: refused");
+
+  const std::string file = Write("file", "x");
+  EXPECT_THAT(mirelo::platform::MakePrivateFolder(file + "/below").Text(), HasSubstr(file));
+
+  if (::geteuid() != 0) return;  // only root can give a folder to another user
+  const std::string theirs = directory_.Path() + "/theirs";
+  fs::create_directory(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(mirelo::platform::MakePrivateFolder(theirs).Text(), theirs + " belongs to another user: refused");
+}
+
+TEST_F(PlatformFiles, PrivateFileIsCreatedOnceWholeAndForTheOwner) {
+  const std::string path = directory_.Path() + "/once";
+  const auto first = mirelo::platform::CreatePrivateFileIfMissing(path, "first");
+  ASSERT_FALSE(first.error) << first.error.Text();
+  EXPECT_TRUE(first.value);
+  const auto second = mirelo::platform::CreatePrivateFileIfMissing(path, "second");
+  ASSERT_FALSE(second.error);
+  EXPECT_FALSE(second.value);
+  EXPECT_EQ(ReadWholeFile(path).value, "first");
+  EXPECT_EQ(PermissionsOf(path), 0600U);
+
+  // A link where the file should be is not followed: its target is neither created nor written.
+  const std::string target = directory_.Path() + "/target";
+  const std::string link = Link("dangling", target);
+  EXPECT_FALSE(mirelo::platform::CreatePrivateFileIfMissing(link, "x").value);
+  EXPECT_FALSE(fs::exists(target));
+  // Nothing is left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory_.Path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(PlatformFiles, ReplacingAFileReplacesALinkNotItsTarget) {
+  const std::string target = Write("target", "kept", 0644);
+  const std::string link = Link("link", target);
+  ASSERT_FALSE(mirelo::platform::ReplacePrivateFile(link, "new"));
+  EXPECT_EQ(ReadWholeFile(target).value, "kept");
+  EXPECT_EQ(ReadWholeFile(link, {.followLinks = false}).value, "new");
+  EXPECT_EQ(PermissionsOf(link), 0600U);
+  EXPECT_THAT(mirelo::platform::ReplacePrivateFile(directory_.Path() + "/no/such", "x").Text(),
+              HasSubstr(directory_.Path() + "/no/such"));
 }
 
 TEST(AbsolutePath, ResolvesDotsAndTheEmptyPath) {
