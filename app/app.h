@@ -15,6 +15,7 @@
 #include "mirelo/mirelorestapi/ip/route_job.h"
 #include "mirelo/mirelospinner/console_progress.h"
 #include "mirelo/operation/progress.h"
+#include "mirelo/router/interface_route_jobs.h"
 #include "shell/run_context.h"
 
 namespace mireloui {
@@ -93,12 +94,12 @@ class App {
     return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(running.Token()));
   }
 
-  // Runs work on a route job under the router lock, stoppable by StopRouteJob.
+  // Runs work on the interface's route jobs under the router lock, stoppable by StopRouteJob.
   template <typename Work>
-  auto WithRouteJob(Work work) {
+  auto WithRouteJob(const std::string& interfaceId, Work work) {
     const std::scoped_lock lock(routerOperations_);
     const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-    return work(mirelo::mirelorestapi::RouteJob(Router(), RouteOperation(running)));
+    return work(mirelo::router::InterfaceRouteJobs(Router(), RouteOperation(running), interfaceId));
   }
 
   std::atomic<shell::RunContext*> ctx_{nullptr};

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/wg_interface_list.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/router/interface_list.h"
 
 namespace mireloui {
 
@@ -65,10 +65,12 @@ Error App::ActivateAWGInterface(const std::string& interfaceId) {
 
 mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
   const std::scoped_lock lock(routerOperations_);
-  const auto interfaces =
-      keeneticInterface(Router(), Operation()).GetInterfacesViaRciShowInterfaces(false, {});
-  if (interfaces.error) return {{}, interfaces.error};
-  return {SelectWgInterfaces(interfaces.value), {}};
+  const auto listed = mirelo::router::ListInterfaces(Router(), Operation(),
+                                                     mirelo::router::InterfaceSelection::WireGuardAndMain);
+  if (listed.error) return {{}, listed.error};
+  std::vector<WgInterface> interfaces;
+  for (const auto& row : listed.value) interfaces.push_back({row.Id, row.Description, row.Type});
+  return {interfaces, {}};
 }
 
 mirelo::Result<std::string> App::OpenFileDialog() {

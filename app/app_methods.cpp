@@ -1,6 +1,6 @@
 #include "app/app_methods.h"
 
-#include "app/route_job_json.h"
+#include "mirelo/router/route_job_json.h"
 
 namespace mireloui {
 

@@ -1,33 +1,21 @@
 // mirelo interfaces [--all]: the WireGuard interfaces and the main one, or every interface.
-#include <algorithm>
 #include <memory>
 
-#include "app/wg_interface_list.h"
 #include "cli/commands.h"
 #include "cli/table.h"
 #include "cli/terminal.h"
-#include "mirelo/mirelorestapi/interface/keenetic_interface.h"
+#include "mirelo/router/interface_list.h"
 
 namespace mirelo::cli {
 namespace {
 
-using mireloui::WgInterface;
+using router::ListedInterface;
 
-// Every interface of the router with its own type, sorted by id.
-std::vector<WgInterface> AllInterfaces(const mirelorestapimodels::RciShowInterfaces& interfaces) {
-  std::vector<WgInterface> all;
-  for (const auto& [name, interface] : interfaces)
-    all.push_back({interface.Id, interface.Description, interface.Type});
-  std::stable_sort(all.begin(), all.end(),
-                   [](const WgInterface& left, const WgInterface& right) { return left.Id < right.Id; });
-  return all;
-}
-
-CommandReport InterfacesReport(const std::vector<WgInterface>& interfaces) {
+CommandReport InterfacesReport(const std::vector<ListedInterface>& interfaces) {
   CommandReport report;
   report.json["interfaces"] = nlohmann::ordered_json::array();
   std::vector<TableRow> rows;
-  for (const WgInterface& interface : interfaces) {
+  for (const ListedInterface& interface : interfaces) {
     report.json["interfaces"].push_back(
         {{"id", interface.Id}, {"type", interface.Type}, {"description", interface.Description}});
     rows.push_back({interface.Id, interface.Type, interface.Description});
@@ -38,11 +26,11 @@ CommandReport InterfacesReport(const std::vector<WgInterface>& interfaces) {
 
 RouterCommand ListInterfaces(bool all) {
   return [all](const RouterRun& run) {
-    const auto interfaces =
-        mirelorestapi::keeneticInterface(run.session, run.ctx).GetInterfacesViaRciShowInterfaces(false, {});
+    const auto interfaces = router::ListInterfaces(
+        run.session, run.ctx,
+        all ? router::InterfaceSelection::All : router::InterfaceSelection::WireGuardAndMain);
     if (interfaces.error) return FailedReport(interfaces.error);
-    return InterfacesReport(all ? AllInterfaces(interfaces.value)
-                                : mireloui::SelectWgInterfaces(interfaces.value));
+    return InterfacesReport(interfaces.value);
   };
 }
 

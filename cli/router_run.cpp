@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "cli/interrupt_watcher.h"
-#include "cli/router_lock.h"
 #include "cli/sign_in_watch.h"
 #include "mirelo/mirelolog/console.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelospinner/console_progress.h"
+#include "mirelo/router/router_lock.h"
 
 namespace mirelo::cli {
 namespace {
@@ -21,10 +21,9 @@ void WriteTo(std::FILE* stream, const std::string& text) {
 void PrintJson(const std::string& name, ExitStatus status, const CommandReport& report) {
   nlohmann::ordered_json document{{"command", name}, {"ok", status == ExitStatus::Done}};
   document.update(report.json);
-  if (report.error) {
-    document["exitStatus"] = static_cast<int>(status);
-    document["error"] = report.error.Text();
-  }
+  document["error"] =
+      report.error ? nlohmann::ordered_json(report.error.Text()) : nlohmann::ordered_json(nullptr);
+  if (report.error) document["exitStatus"] = static_cast<int>(status);
   WriteTo(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
@@ -49,7 +48,7 @@ ExitStatus FailureStatus(const operation::StopCondition& stop, const SignInWatch
 // Locks the router, signs in and runs the command.
 CommandReport RunLocked(const RouterCommand& command, const RunOptions& options,
                         const config::RouterSettings& settings, const operation::OperationContext& ctx) {
-  Result<RouterLock> lock = RouterLock::Acquire(settings, options.lockWait, ctx.Stop());
+  Result<router::RouterLock> lock = router::RouterLock::Acquire(settings, options.lockWait, ctx.Stop());
   if (lock.error) return FailedReport(lock.error);
   mirelorestapi::RouterSession session(settings);
   if (Error error = mirelorestapi::keeneticCommon(session, ctx).Auth()) return FailedReport(error);

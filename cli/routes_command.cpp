@@ -6,14 +6,13 @@
 #include "cli/commands.h"
 #include "cli/route_reports.h"
 #include "cli/terminal.h"
-#include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
-#include "mirelo/mirelorestapi/ip/route_job.h"
+#include "mirelo/router/interface_route_jobs.h"
 
 namespace mirelo::cli {
 namespace {
 
-using mirelorestapi::RouteJob;
+using router::InterfaceRouteJobs;
 
 struct RoutesOptions {
   std::string interfaceId;
@@ -23,22 +22,19 @@ struct RoutesOptions {
   bool yes = false;
 };
 
-// Route jobs send their commands to whatever id they are given: a mistyped one fails here, before
-// anything is read or sent.
-Error CheckInterface(const RouterRun& run, const std::string& interfaceId) {
-  return mirelorestapi::checks(run.session, run.ctx).CheckInterfaceExists(interfaceId);
+InterfaceRouteJobs Jobs(const RouterRun& run, const RoutesOptions& options) {
+  return {run.session, run.ctx, options.interfaceId};
 }
 
 RouterCommand PreviewRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
-    if (Error error = CheckInterface(run, options.interfaceId)) return FailedReport(error);
-    const RouteJob job(run.session, run.ctx);
+    const InterfaceRouteJobs jobs = Jobs(run, options);
     if (options.sync) {
-      const auto preview = job.PreviewSync(options.interfaceId, options.sources, {options.aggregate});
+      const auto preview = jobs.PreviewSync(options.sources, {options.aggregate});
       if (preview.error) return FailedReport(preview.error);
       return SyncPreviewReport(options.interfaceId, preview.value);
     }
-    const auto preview = job.PreviewAdd(options.interfaceId, options.sources, {options.aggregate});
+    const auto preview = jobs.PreviewAdd(options.sources, {options.aggregate});
     if (preview.error) return FailedReport(preview.error);
     return AddPreviewReport(options.interfaceId, preview.value);
   };
@@ -46,16 +42,14 @@ RouterCommand PreviewRoutes(const RoutesOptions& options) {
 
 RouterCommand AddRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
-    if (Error error = CheckInterface(run, options.interfaceId)) return FailedReport(error);
-    const RouteJob job(run.session, run.ctx);
-    return JobReportOf(options.interfaceId,
-                       job.Add(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
+    return JobReportOf(options.interfaceId, Jobs(run, options).Add(options.sources, {options.aggregate}),
+                       run.ctx);
   };
 }
 
 // Without --yes the person at the terminal sees what would be deleted and decides.
-Error ConfirmDeletions(const RouteJob& job, const RoutesOptions& options) {
-  const auto preview = job.PreviewSync(options.interfaceId, options.sources, {options.aggregate});
+Error ConfirmDeletions(const InterfaceRouteJobs& jobs, const RoutesOptions& options) {
+  const auto preview = jobs.PreviewSync(options.sources, {options.aggregate});
   if (preview.error) return preview.error;
   if (preview.value.toDelete == 0) return {};
   const std::string question = fmt::format("Sync adds {} and deletes {} static routes of {}. Go on?",
@@ -66,13 +60,11 @@ Error ConfirmDeletions(const RouteJob& job, const RoutesOptions& options) {
 
 RouterCommand SyncRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
-    if (Error error = CheckInterface(run, options.interfaceId)) return FailedReport(error);
-    const RouteJob job(run.session, run.ctx);
+    const InterfaceRouteJobs jobs = Jobs(run, options);
     if (!options.yes) {
-      if (Error error = ConfirmDeletions(job, options)) return FailedReport(error);
+      if (Error error = ConfirmDeletions(jobs, options)) return FailedReport(error);
     }
-    return JobReportOf(options.interfaceId,
-                       job.Sync(options.interfaceId, options.sources, {options.aggregate}), run.ctx);
+    return JobReportOf(options.interfaceId, jobs.Sync(options.sources, {options.aggregate}), run.ctx);
   };
 }
 

@@ -54,7 +54,7 @@ TEST_F(CliTest, OverlappingRunsForOneRouterWaitThenGiveUp) {
   WaitForCommands(50);  // the first run holds the router now
   const MireloRun second = Run({"check", "--lock-wait", "0"});
   EXPECT_EQ(second.status, 1);
-  EXPECT_THAT(second.err, HasSubstr("another mirelo run is using"));
+  EXPECT_THAT(second.err, HasSubstr("another program is working with router 127.0.0.1"));
 
   EXPECT_EQ(first->Wait().status, 0);
   EXPECT_EQ(Run({"check", "--lock-wait", "0"}).status, 0);

@@ -1,4 +1,4 @@
-#include "app/route_job_json.h"
+#include "mirelo/router/route_job_json.h"
 
 namespace mirelo::mirelorestapi {
 namespace {

@@ -4,8 +4,9 @@
 
 #include "mirelo/mirelorestapi/ip/route_job.h"
 
-// The route jobs' results as the page reads them (docs/bridge.md). Beside the types, so the bridge
-// finds them.
+// The one JSON form of the route jobs' previews and reports, with the member names of
+// docs/bridge.md: the page reads it, and mirelo --json prints it. In the types' namespace, so that
+// nlohmann's lookup finds it.
 namespace mirelo::mirelorestapi {
 
 void to_json(nlohmann::ordered_json& json, const SourcePreview& source);
