@@ -134,10 +134,11 @@ async function startDevserver() {
   const { child, match, output } = await startProgram(
     binary('mireloui-devserver'),
     ['--listen', '127.0.0.1:0', '--token', token, '--dialog-answers', answersFile],
-    { env: { HOME: home }, stream: 'stderr', banner: /mireloui-devserver: serving on (http:\/\/\S+#token=\S+)/ },
+    { env: { HOME: home }, stream: 'stderr', banner: /mireloui-devserver: serving on (http:\/\/\S+\/)/ },
   );
   return {
-    pageUrl: match[1],
+    // The server does not print a token it was given.
+    pageUrl: `${match[1]}#token=${token}`,
     output,
     answerDialog(path) {
       appendFileSync(answersFile, `${path}\n`);

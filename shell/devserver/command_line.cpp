@@ -92,6 +92,7 @@ mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>
     mirelo::Result<std::string> token = RandomToken();
     if (token.error) return {{}, token.error};
     options.token = token.value;
+    options.tokenMadeUp = true;
   }
   return {options, {}};
 }

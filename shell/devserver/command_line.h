@@ -11,6 +11,7 @@ namespace mireloui::shell::devserver {
 struct DevServerOptions {
   ListenAddress listen;
   std::string token;          // made at random when not given
+  bool tokenMadeUp = false;   // true when the token was made here, so only the banner can tell it
   std::string dialogAnswers;  // empty: every file dialog is cancelled
 };
 

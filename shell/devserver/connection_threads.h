@@ -16,9 +16,12 @@ using ThreadStarter = std::function<void(std::function<void()>)>;
 // The web mode's connections: a thread for each, at most kMostConnections at once; the next one
 // waits to be accepted until one ends. When no thread can be started, the connection is served on
 // the accepting thread with ServedWithoutThread() set, so it is answered (503) instead of waiting.
+// A progress stream lasts as long as its page is open, so it moves to a place of its own
+// (TakeStreamPlace): open pages never keep calls out.
 class ConnectionThreads : public httplib::TaskQueue {
  public:
   static constexpr std::ptrdiff_t kMostConnections = 64;
+  static constexpr std::ptrdiff_t kMostStreams = 64;
 
   // Without a starter, connections run on the threads of a TaskRunner of its own (a starter given
   // here keeps its threads itself: shutdown() waits only for the runner's).
@@ -30,9 +33,16 @@ class ConnectionThreads : public httplib::TaskQueue {
 
   // True on the accepting thread while it serves a connection that got no thread.
   static bool ServedWithoutThread();
+  // On a connection's thread: gives its place back for a stream's place, which it keeps until the
+  // connection ends. False when every stream place is taken, or the connection has no thread.
+  static bool TakeStreamPlace();
 
  private:
-  std::counting_semaphore<kMostConnections> slots_{kMostConnections};
+  // Runs on the connection's own thread, then gives back the place it ends in.
+  void Serve(const std::function<void()>& serve);
+
+  std::counting_semaphore<kMostConnections> places_{kMostConnections};
+  std::counting_semaphore<kMostStreams> streamPlaces_{kMostStreams};
   TaskRunner connections_;
   ThreadStarter start_;
 };

@@ -25,6 +25,13 @@ void Report(const std::string& message) {
   fmt::print(stderr, "mireloui-devserver: {}\n", message);
 }
 
+// The address to open. A token the user gave stays out of the output, which may end up in a journal.
+std::string Banner(const DevServerOptions& options, int port) {
+  const std::string address = fmt::format("http://{}:{}/", ListenAddress::UrlHost(options.listen.host), port);
+  if (options.tokenMadeUp) return fmt::format("serving on {}#token={}", address, options.token);
+  return fmt::format("serving on {} (open it with #token= and the token you gave)", address);
+}
+
 }  // namespace
 
 int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& onStartup,
@@ -53,8 +60,7 @@ int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& 
     Report(port.error.Text());
     return kCannotStart;
   }
-  Report(fmt::format("serving on http://{}:{}/#token={}", ListenAddress::UrlHost(options.value.listen.host),
-                     port.value, options.value.token));
+  Report(Banner(options.value, port.value));
   std::thread serving([&server, &stop] {
     server.Listen();
     stop.Request();

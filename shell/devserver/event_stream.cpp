@@ -2,14 +2,9 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <chrono>
-
 namespace mireloui::shell::devserver {
 namespace {
 
-// A comment line now and then tells a listener the stream is alive, and finds listeners that left.
-constexpr std::chrono::seconds kKeepAlive{15};
 constexpr const char* kKeepAliveMessage = ": keep-alive\n\n";
 
 }  // namespace
@@ -25,7 +20,7 @@ void EventStream::Publish(const std::string& eventJson) {
   published_.notify_all();
 }
 
-void EventStream::Serve(httplib::Response& response) {
+void EventStream::Serve(httplib::Response& response, StreamTiming timing) {
   auto listener = std::make_shared<Listener>();
   {
     const std::lock_guard lock(mutex_);
@@ -38,24 +33,32 @@ void EventStream::Serve(httplib::Response& response) {
   response.set_header("Cache-Control", "no-store");
   response.set_chunked_content_provider(
       "text/event-stream",
-      [this, listener](std::size_t, httplib::DataSink& sink) {
-        const std::string message = Next(listener);
-        if (message.empty()) {
+      [this, listener, timing](std::size_t, httplib::DataSink& sink) {
+        const std::optional<std::string> message = Next(*listener, timing);
+        if (!message) {
           sink.done();
           return false;
         }
-        return sink.write(message.data(), message.size());
+        // Nothing to send: a listener that went away gives its place back now, not at the next write.
+        if (message->empty()) return sink.is_writable();
+        return sink.write(message->data(), message->size());
       },
       [this, listener](bool) { Remove(listener); });
 }
 
-std::string EventStream::Next(const std::shared_ptr<Listener>& listener) {
+std::optional<std::string> EventStream::Next(Listener& listener, const StreamTiming& timing) {
   std::unique_lock lock(mutex_);
-  published_.wait_for(lock, kKeepAlive, [&] { return closed_ || !listener->pending.empty(); });
+  published_.wait_for(lock, timing.check, [&] { return closed_ || !listener.pending.empty(); });
   // What was published before the close still goes out.
-  if (listener->pending.empty()) return closed_ ? std::string() : kKeepAliveMessage;
-  std::string message = "data: " + listener->pending.front() + "\n\n";
-  listener->pending.pop_front();
+  if (listener.pending.empty()) {
+    if (closed_) return std::nullopt;
+    if (Clock::now() - listener.lastSent < timing.keepAlive) return std::string();
+    listener.lastSent = Clock::now();
+    return kKeepAliveMessage;
+  }
+  std::string message = "data: " + listener.pending.front() + "\n\n";
+  listener.pending.pop_front();
+  listener.lastSent = Clock::now();
   return message;
 }
 

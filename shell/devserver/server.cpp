@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "shell/content_type.h"
+#include "shell/devserver/bounded_http_server.h"
 #include "shell/devserver/connection_threads.h"
 #include "shell/devserver/request_guard.h"
 #include "shell/embedded_page.h"
@@ -35,8 +36,13 @@ void Refuse(httplib::Response& response, int status, const std::string& reason) 
 
 class Server::Impl {
  public:
-  Impl(const Dispatcher& dispatcher, std::string token, EventStream& events, ThreadStarter startThread)
-      : dispatcher_(dispatcher), token_(std::move(token)), events_(events) {
+  Impl(const Dispatcher& dispatcher, std::string token, EventStream& events, ServerLimits limits,
+       ThreadStarter startThread)
+      : dispatcher_(dispatcher),
+        token_(std::move(token)),
+        events_(events),
+        limits_(limits),
+        server_(limits.head) {
     server_.new_task_queue = [startThread] { return new ConnectionThreads(startThread); };
     server_.set_socket_options([this](socket_t listening) {
       httplib::default_socket_options(listening);
@@ -67,6 +73,7 @@ class Server::Impl {
   }
 
   mirelo::Result<int> Bind(const ListenAddress& listen) {
+    if (!server_.Ready()) return {-1, mirelo::Error::New("cannot make the server's stop descriptor")};
     const int port = listen.port == 0
                          ? server_.bind_to_any_port(listen.bindHost)
                          : (server_.bind_to_port(listen.bindHost, listen.port) ? listen.port : -1);
@@ -89,7 +96,7 @@ class Server::Impl {
     events_.Close();  // open streams would keep their connections, and the stop, waiting
     // The server ignores a stop that comes before its loop runs; wait until the loop has started.
     while (!server_.is_running() && !listenEnded_) std::this_thread::yield();
-    server_.stop();
+    server_.StopWithin(limits_.stopWithin);
   }
 
  private:
@@ -101,7 +108,10 @@ class Server::Impl {
     if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
       return Refuse(response, 403, "forbidden: missing or wrong X-Bridge-Token");
     }
-    events_.Serve(response);
+    if (!ConnectionThreads::TakeStreamPlace()) {
+      return Refuse(response, 503, "busy: every place for a progress stream is taken");
+    }
+    events_.Serve(response, limits_.streams);
   }
 
   static void ServePageFile(const httplib::Request& request, httplib::Response& response) {
@@ -147,15 +157,16 @@ class Server::Impl {
   const Dispatcher& dispatcher_;
   std::string token_;
   EventStream& events_;
+  ServerLimits limits_;
   std::optional<RequestGuard> guard_;
   std::atomic<bool> listenEnded_{false};
   socket_t listeningSocket_ = -1;
-  httplib::Server server_;
+  BoundedHttpServer server_;
 };
 
-Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& events,
+Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& events, ServerLimits limits,
                ThreadStarter startThread)
-    : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events, std::move(startThread))) {}
+    : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events, limits, std::move(startThread))) {}
 
 Server::~Server() = default;
 

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "mirelo/errors/error.h"
+#include "shell/devserver/connection_stream.h"
 #include "shell/devserver/connection_threads.h"
 #include "shell/devserver/event_stream.h"
 #include "shell/devserver/listen_address.h"
 #include "shell/dispatcher.h"
 
 namespace mireloui::shell::devserver {
+
+// What clients may take of the server; every bound is a setting, so tests can use short ones.
+struct ServerLimits {
+  HeadLimits head;
+  // A stop ends the connections between requests at once, and those in the middle of a reply by then.
+  std::chrono::milliseconds stopWithin{10000};
+  StreamTiming streams;
+};
 
 // The web mode's HTTP surface on loopback: GET serves the embedded page, POST /bridge/call runs a
 // call through the dispatcher. Each connection is served on a thread of its own, so calls overlap
@@ -18,7 +28,7 @@ class Server {
  public:
   // GET /bridge/events streams the progress events published to `events`, to the page only.
   // Connections get their threads from `startThread` (by default, threads of the server's own).
-  Server(const Dispatcher& dispatcher, std::string token, EventStream& events,
+  Server(const Dispatcher& dispatcher, std::string token, EventStream& events, ServerLimits limits = {},
          ThreadStarter startThread = {});
   ~Server();
   Server(const Server&) = delete;
@@ -26,9 +36,10 @@ class Server {
 
   // Binds the listening socket. The port actually bound (a free one when 0 was asked).
   mirelo::Result<int> Bind(const ListenAddress& listen);
-  // Serves until Stop(); returns once every connection has been served.
+  // Serves until Stop(); returns once every connection has ended.
   void Listen();
-  // From any thread.
+  // From any thread: ends the event streams and every connection within ServerLimits::stopWithin,
+  // whatever their clients do.
   void Stop();
 
  private:

@@ -1,4 +1,5 @@
 // The web mode's connection limits, against a server in this process whose one method waits.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,12 +10,18 @@
 #include <vector>
 
 #include "shell/devserver/server.h"
+#include "tests/shell/devserver/raw_connection.h"
 
 namespace mireloui::testing {
 namespace {
 
 using shell::devserver::ConnectionThreads;
+using shell::devserver::ServerLimits;
 using shell::devserver::ThreadStarter;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
 
 constexpr const char* kToken = "test-token";
 constexpr const char* kHoldCall = R"({"name": "App.Hold", "args": []})";
@@ -64,10 +71,10 @@ class Gate {
 
 class WebModeServer {
  public:
-  explicit WebModeServer(Gate& gate, ThreadStarter startThread = {})
+  explicit WebModeServer(Gate& gate, ServerLimits limits = {}, ThreadStarter startThread = {})
       : gate_(gate),
         dispatcher_(Bound(gate), window_),
-        server_(dispatcher_, kToken, events_, std::move(startThread)) {
+        server_(dispatcher_, kToken, events_, limits, std::move(startThread)) {
     const mirelo::Result<shell::devserver::ListenAddress> listen =
         shell::devserver::ParseLoopbackAddress("127.0.0.1:0");
     port_ = server_.Bind(listen.value).value;
@@ -75,9 +82,17 @@ class WebModeServer {
   }
   ~WebModeServer() {
     gate_.Open();  // stopping waits for the calls inside
-    server_.Stop();
-    listening_.join();
+    Stop();
   }
+
+  // Returns once every connection has ended.
+  void Stop() {
+    server_.Stop();
+    if (listening_.joinable()) listening_.join();
+  }
+
+  int Port() const { return port_; }
+  std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
 
   // The status of one call on a connection of its own; 0 when no reply came.
   int Call() const {
@@ -129,10 +144,161 @@ TEST(ConnectionLimits, AConnectionThatGetsNoThreadIsAnswered503AndFreesItsPlace)
   const ThreadStarter noThreads = [](const std::function<void()>&) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
-  WebModeServer server(gate, noThreads);
+  WebModeServer server(gate, {}, noThreads);
   // More calls than places: each one is answered, so none kept its place.
   for (int i = 0; i <= ConnectionThreads::kMostConnections; ++i) ASSERT_EQ(server.Call(), 503) << i;
   EXPECT_EQ(gate.Most(), 0);
+}
+
+// A client that sends one header line every 10 ms, until the server ends its connection or it
+// has sent kMostSlowLines of them; true when the server ended it.
+constexpr int kMostSlowLines = 3000;
+bool SendsHeadersSlowlyUntilCut(RawConnection& connection) {
+  for (int line = 0; line < kMostSlowLines; ++line) {
+    if (connection.Ended() || !connection.Send("X-Slow: " + std::to_string(line) + "\r\n")) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(ConnectionLimits, SlowHeadsAreCutAtTheirDeadlineWhileThePageIsServed) {
+  Gate gate;
+  ServerLimits limits;
+  limits.head.deadline = 200ms;
+  WebModeServer server(gate, limits);
+  std::atomic<int> inside{0};
+  std::atomic<int> cut{0};
+  std::vector<std::thread> slowClients;
+  for (int i = 0; i < ConnectionThreads::kMostConnections; ++i) {
+    slowClients.emplace_back([&] {
+      RawConnection connection(server.Port());
+      connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n");
+      ++inside;
+      if (SendsHeadersSlowlyUntilCut(connection)) ++cut;
+    });
+  }
+  while (inside < ConnectionThreads::kMostConnections) std::this_thread::yield();
+
+  // Asked while every place is held by a slow client that goes on.
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(kLongestWait);
+  const httplib::Result page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  for (std::thread& slow : slowClients) slow.join();
+  EXPECT_EQ(cut, ConnectionThreads::kMostConnections);
+}
+
+TEST(ConnectionLimits, HeadsBeyondTheLimitsAreRefused) {
+  Gate gate;
+  WebModeServer server(gate);
+  const auto lines = [](int count, std::size_t size) {
+    std::string headers;
+    for (int i = 0; i < count; ++i)
+      headers += "X-Line-" + std::to_string(i) + ": " + std::string(size, 'a') + "\r\n";
+    return headers;
+  };
+  const ServerLimits limits;
+  struct Case {
+    std::string name;
+    std::string headers;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"within the limits", lines(90, 100), "HTTP/1.1 200"},
+      {"too many lines", lines(static_cast<int>(limits.head.mostLines), 1), "HTTP/1.1 431"},
+      {"a great many lines", lines(20000, 1), "HTTP/1.1 431"},
+      {"too many bytes", lines(3, 6000), "HTTP/1.1 431"},
+  };
+  for (const Case& c : cases) {
+    RawConnection connection(server.Port());
+    connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\nConnection: close\r\n" + c.headers +
+                    "\r\n");
+    connection.WaitUntilEnded();
+    EXPECT_THAT(connection.Received(), StartsWith(c.answer)) << c.name;
+  }
+}
+
+TEST(ConnectionLimits, AStopEndsEveryConnectionWhateverItsClientDoes) {
+  Gate gate;
+  ServerLimits limits;
+  limits.head.deadline = 1h;
+  limits.stopWithin = 100ms;
+  WebModeServer server(gate, limits);
+
+  RawConnection slowHead(server.Port());
+  slowHead.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n");
+  // The body of a call, sent once the server has read its head and asked for it.
+  RawConnection slowBody(server.Port());
+  slowBody.Send(
+      "POST /bridge/call HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Bridge-Token: " + kToken +
+      "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\nExpect: 100-continue\r\n\r\n");
+  ASSERT_TRUE(slowBody.WaitFor("HTTP/1.1 100 Continue"));
+
+  std::atomic<bool> headCut{false};
+  std::atomic<bool> bodyCut{false};
+  std::thread head([&] { headCut = SendsHeadersSlowlyUntilCut(slowHead); });
+  std::thread body([&] {
+    for (int byte = 0; byte < kMostSlowLines && !bodyCut; ++byte) {
+      bodyCut = slowBody.Ended() || !slowBody.Send(" ");
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  server.Stop();
+  head.join();
+  body.join();
+  EXPECT_TRUE(headCut);
+  EXPECT_TRUE(bodyCut);
+}
+
+// The events request of a page; true when the stream was opened (its headers came with status 200).
+bool OpenStream(RawConnection& connection, const std::string& host) {
+  connection.Send("GET /bridge/events HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " + kToken +
+                  "\r\n\r\n");
+  return connection.WaitFor("\r\n\r\n") && connection.Received().starts_with("HTTP/1.1 200");
+}
+
+TEST(ConnectionLimits, ProgressStreamsHavePlacesOfTheirOwn) {
+  Gate gate;
+  gate.Open();
+  WebModeServer server(gate);
+  std::vector<std::unique_ptr<RawConnection>> streams;
+  for (int i = 0; i < ConnectionThreads::kMostStreams; ++i) {
+    streams.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(OpenStream(*streams.back(), server.Host())) << i << ": " << streams.back()->Received();
+  }
+  EXPECT_EQ(server.Call(), 200);
+
+  RawConnection oneMore(server.Port());
+  EXPECT_FALSE(OpenStream(oneMore, server.Host()));
+  EXPECT_THAT(oneMore.Received(), StartsWith("HTTP/1.1 503"));
+}
+
+TEST(ConnectionLimits, ADroppedStreamGivesItsPlaceBackWithoutAWrite) {
+  Gate gate;
+  ServerLimits limits;
+  limits.streams.check = 20ms;
+  limits.streams.keepAlive = 1h;  // no keep-alive write finds the dropped stream for it
+  WebModeServer server(gate, limits);
+  std::vector<std::unique_ptr<RawConnection>> streams;
+  for (int i = 0; i < ConnectionThreads::kMostStreams; ++i) {
+    streams.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(OpenStream(*streams.back(), server.Host())) << i;
+  }
+  streams.pop_back();
+
+  bool opened = false;
+  for (int attempt = 0; attempt < kMostSlowLines && !opened; ++attempt) {
+    RawConnection another(server.Port());
+    opened = OpenStream(another, server.Host());
+    if (!opened) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(opened);
+  // Found without writing to it: no stream has been sent anything yet.
+  for (const std::unique_ptr<RawConnection>& stream : streams) {
+    EXPECT_FALSE(stream->Ended());
+    EXPECT_THAT(stream->Received(), Not(HasSubstr("keep-alive")));
+  }
 }
 
 }  // namespace

@@ -74,11 +74,12 @@ DevServerProcess::~DevServerProcess() {
 
 bool DevServerProcess::ReadBanner() {
   banner = ReadErrorLine();
-  static const std::regex kBanner(R"(mireloui-devserver: serving on http://([^/]+):(\d+)/#token=(.+))");
+  static const std::regex kBanner(
+      R"(mireloui-devserver: serving on http://([^/]+):(\d+)/(#token=(.+)| \(open it with #token= and the token you gave\)))");
   std::smatch parts;
   if (!std::regex_match(banner, parts, kBanner)) return false;
   port = std::stoi(parts[2]);
-  token = parts[3];
+  token = parts[4];
   return true;
 }
 

@@ -19,7 +19,8 @@ class DevServerProcess {
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-  // Reads the banner line and takes the port and token from it; false when the line is not the banner.
+  // Reads the banner line and takes the port and the token it shows (none when the token was given)
+  // from it; false when the line is not the banner.
   bool ReadBanner();
   // The next line of the error stream without its newline; empty at the end of the stream.
   std::string ReadErrorLine();

@@ -1,10 +1,6 @@
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <nlohmann/json.hpp>
@@ -15,6 +11,7 @@
 
 #include "mirelo/platform/files.h"
 #include "tests/shell/devserver/devserver_process.h"
+#include "tests/shell/devserver/raw_connection.h"
 #include "tests/support/router_fixture.h"
 #include "tests/support/temp_directory.h"
 
@@ -24,6 +21,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 
 constexpr const char* kToken = "test-token";
 
@@ -196,15 +194,34 @@ TEST_F(DevServerTest, CancelsDialogsWithoutAnswers) {
   }
 }
 
+// The page's events request with the token; its status.
+int EventsStatus(int port, const std::string& token) {
+  httplib::Client client("127.0.0.1", port);
+  int status = 0;
+  client.Get(
+      "/bridge/events", {{"X-Bridge-Token", token}},
+      [&](const httplib::Response& response) {
+        status = response.status;
+        return false;
+      },
+      [](const char*, std::size_t) { return false; });
+  return status;
+}
+
+// A token the user gave is not printed again: the banner may end up in a journal.
 TEST_F(DevServerTest, TakesTheTokenFromTheEnvironmentUnlessGivenOnTheCommandLine) {
   DevServerProcess fromEnvironment({"--listen", "127.0.0.1:0"}, {"MIRELOUI_DEVSERVER_TOKEN=from-env"});
   ASSERT_TRUE(fromEnvironment.ReadBanner()) << fromEnvironment.banner;
-  EXPECT_EQ(fromEnvironment.token, "from-env");
+  EXPECT_EQ(fromEnvironment.token, "");
+  EXPECT_THAT(fromEnvironment.banner, Not(HasSubstr("from-env")));
+  EXPECT_EQ(EventsStatus(fromEnvironment.port, "from-env"), 200);
 
   DevServerProcess fromArguments({"--listen", "127.0.0.1:0", "--token", "from-args"},
                                  {"MIRELOUI_DEVSERVER_TOKEN=from-env"});
   ASSERT_TRUE(fromArguments.ReadBanner()) << fromArguments.banner;
-  EXPECT_EQ(fromArguments.token, "from-args");
+  EXPECT_THAT(fromArguments.banner, Not(HasSubstr("from-args")));
+  EXPECT_EQ(EventsStatus(fromArguments.port, "from-args"), 200);
+  EXPECT_EQ(EventsStatus(fromArguments.port, "from-env"), 403);
 
   DevServerProcess bad({"--listen", "127.0.0.1:0"}, {"MIRELOUI_DEVSERVER_TOKEN=two words"});
   EXPECT_EQ(bad.Wait(), 2);
@@ -213,21 +230,10 @@ TEST_F(DevServerTest, TakesTheTokenFromTheEnvironmentUnlessGivenOnTheCommandLine
 
 // What the server answers to raw request headers, sent without the body they announce.
 std::string AnswerToHeaders(int port, const std::string& headers) {
-  const int connection = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      send(connection, headers.data(), headers.size(), MSG_NOSIGNAL) ==
-          static_cast<ssize_t>(headers.size())) {
-    char chunk[256];
-    const ssize_t got = recv(connection, chunk, sizeof chunk, 0);
-    if (got > 0) answer.assign(chunk, static_cast<std::size_t>(got));
-  }
-  close(connection);
-  return answer;
+  RawConnection connection(port);
+  connection.Send(headers);
+  connection.WaitFor("\r\n");
+  return connection.Received();
 }
 
 TEST_F(DevServerTest, JudgesACallByItsHeadersBeforeReadingItsBody) {
