@@ -79,11 +79,12 @@ endfunction()
 
 # `bundled` is a list of "files|copyright|licence|comment" entries for libraries compiled in.
 function(mireloui_write_copyright output bundled)
+  # The program's own licence, as LICENSE at the top of the sources has it (Debian calls MIT "Expat").
   set(text "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
            "Upstream-Name: ${PROJECT_NAME}\nSource: ${MIRELOUI_HOMEPAGE}\n"
-           "\nFiles: *\nCopyright: the ${PROJECT_NAME} developers\nLicense: none-chosen\n")
+           "\nFiles: *\nCopyright: 2026 the ${PROJECT_NAME} developers\nLicense: Expat\n")
   string(JOIN "" text ${text})
-  set(licences none-chosen)
+  set(licences Expat)
   foreach(entry IN LISTS bundled)
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 files)
