@@ -79,9 +79,13 @@ endfunction()
 
 # `bundled` is a list of "files|copyright|licence|comment" entries for libraries compiled in.
 function(mireloui_write_copyright output bundled)
+  set(source "")
+  if(MIRELOUI_HOMEPAGE)
+    set(source "Source: ${MIRELOUI_HOMEPAGE}\n")
+  endif()
   # The program's own licence, as LICENSE at the top of the sources has it (Debian calls MIT "Expat").
   set(text "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-           "Upstream-Name: ${PROJECT_NAME}\nSource: ${MIRELOUI_HOMEPAGE}\n"
+           "Upstream-Name: ${PROJECT_NAME}\n${source}"
            "\nFiles: *\nCopyright: 2026 the ${PROJECT_NAME} developers\nLicense: Expat\n")
   string(JOIN "" text ${text})
   set(licences Expat)

@@ -35,7 +35,7 @@ const CHROMIUM_FLAGS = [
 export const SIM_LOGIN = 'admin';
 export const SIM_PASSWORD = 'e2e-' + randomBytes(6).toString('hex');
 
-function binary(name) {
+export function binary(name) {
   const path = join(binDir, name);
   if (!existsSync(path)) {
     throw new Error(`${name} not built: ${path} is missing (build the project, or set MIRELOUI_BIN_DIR)`);

@@ -218,6 +218,13 @@ for (const width of [800, 500]) {
       await look('router-indicator', { pointer: { x: indicator.x + indicator.width / 2, y: indicator.y + indicator.height / 2 } });
     });
 
+    test('the command-line screen', async () => {
+      await press(page, 'Назад');
+      await press(page, 'CLI версию');
+      await seeHeading(page, 'Командная строка');
+      await look('command-line');
+    });
+
     test('the page raised no script errors', () => {
       assert.deepEqual(browser.problems, []);
     });

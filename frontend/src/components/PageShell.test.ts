@@ -142,3 +142,21 @@ describe('result screens', () => {
     expect(bridge.Quit).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('the command-line screen', () => {
+  it('opens from the home link within the page, for the router and interface the page works with', async () => {
+    const page = new PageState();
+    Object.assign(page, { isRouterConnected: true, interfaces: bridge.INTERFACES });
+    page.routerConfig.url = 'http://10.0.0.1';
+    page.routeConfig.interfaceId = 'Wireguard1';
+    openPage(page);
+
+    await click('CLI версию');
+    expect(heading('Командная строка')).toBeTruthy();
+    expect(bridge.BrowserOpenURL).not.toHaveBeenCalled();
+    expect(screen.getByText(/routes sync --interface='Wireguard1'/).textContent).toContain("--router='http://10.0.0.1'");
+
+    await click('Назад');
+    expect(heading('Mirelo', 1)).toBeTruthy();
+  });
+});

@@ -1,8 +1,5 @@
 // Addresses the page shows or opens in the user's default browser.
 
-/** Home page of the command-line edition. */
-export const CLI_HOME_URL = 'https://github.com/mireloui/mirelo';
-
 /** A published collection of ready route-list (.bat) files. */
 export const ROUTE_FILES_COLLECTION_URL = 'https://github.com/RockBlack-VPN/ip-address';
 

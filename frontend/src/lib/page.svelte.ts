@@ -11,7 +11,16 @@ import { JOB_STEP_TEXTS, jobOutcome, PREVIEW_STEP_TEXT, type RouteJobKind, type 
 import { describeError } from './text';
 
 export type View =
-  'welcome' | 'create-awg' | 'add-routes' | 'route-preview' | 'wg-interfaces' | 'progress' | 'success' | 'stopped' | 'error';
+  | 'welcome'
+  | 'create-awg'
+  | 'add-routes'
+  | 'route-preview'
+  | 'wg-interfaces'
+  | 'command-line'
+  | 'progress'
+  | 'success'
+  | 'stopped'
+  | 'error';
 export type HomeAction = 'create-awg' | 'add-routes' | 'wg-interfaces';
 export type PendingAction = 'create-awg' | 'manage-routes' | 'wg-interfaces' | 'reconnect';
 export type LastAction = 'create-awg' | 'add-routes';
@@ -154,6 +163,11 @@ export class PageState {
 
   reconnect() {
     this.pendingAction = 'reconnect';
+  }
+
+  /** The command-line edition's screen: what it is and ready commands for this router. */
+  showCommandLine() {
+    this.currentView = 'command-line';
   }
 
   cancelConnection() {
