@@ -101,5 +101,22 @@ test('the desktop window serves the page and its bridge', async () => {
   assert.equal(shown.resting, false);
   assert.ok(shown.states.every((state) => state === 'running'), `motions: ${shown.states}`);
 
+  // Xvfb has no window manager to move focus, so xdotool does: the endless motions settle on their
+  // still frame at once when focus leaves the window, and play again when it comes back.
+  const playStates = async () =>
+    new Set(
+      await run(`return document.getAnimations().filter((m) => m.effect.getTiming().iterations === Infinity)
+                   .map((m) => m.playState);`),
+    );
+  const focusGoesTo = async (window, state) => {
+    execFileSync('xdotool', ['windowfocus', '--sync', window]);
+    for (let look = 0; look < 50 && (await playStates()).has(state === 'running' ? 'paused' : 'running'); look++)
+      await runAsync('setTimeout(arguments[0], 100)');
+    assert.deepEqual(await playStates(), new Set([state]), `with focus on ${window}`);
+  };
+  const rootWindow = execFileSync('xdotool', ['search', '--maxdepth', '0', '--name', '']).toString().split('\n')[0];
+  await focusGoesTo(rootWindow, 'paused');
+  await focusGoesTo(windowId, 'running');
+
   await program.close();
 });
