@@ -23,10 +23,21 @@
 //                       and the mean again with the page's motions paused (still), the bridge's own cost
 
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, realpathSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pageActions } from './page_actions.mjs';
+import {
+  SAMPLE_MS,
+  descendants,
+  memoryByPart,
+  parentOf,
+  processorShare,
+  pssMiB,
+  sleep,
+  watchFirstFrame,
+  windowOf,
+} from './processes.mjs';
 import {
   lineMatching,
   openProgram,
@@ -45,7 +56,6 @@ const options = readOptions(process.argv.slice(2), ['program', 'bare-window', 'd
 });
 const scratch = mkdtempSync(join(tmpdir(), 'mireloui-footprint-'));
 const settleMs = 2000;
-const sampleMs = 5000;
 const routerPassword = 'footprint password';
 
 // --- figures taken inside the page; the same text runs in every browser ---
@@ -87,118 +97,7 @@ const webModeCall = (token) => `fetch('/bridge/call', { method: 'POST',
   headers: { 'Content-Type': 'application/json', 'X-Bridge-Token': '${token}' },
   body: JSON.stringify({ name: 'App.GetRouterWebURL', args: ['http://r', ''] }) }).then((r) => r.json())`;
 
-// --- processes ---
-
-function statFields(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-}
-
-const parentOf = (pid) => Number(statFields(pid)[1]);
-
-function descendants(root) {
-  const all = readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number);
-  const found = new Set([root]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const pid of all) {
-      try {
-        if (!found.has(pid) && found.has(parentOf(pid))) {
-          found.add(pid);
-          grew = true;
-        }
-      } catch {
-        // the process has ended meanwhile
-      }
-    }
-  }
-  return [...found];
-}
-
-function pssMiB(pids) {
-  let kib = 0;
-  for (const pid of pids) {
-    try {
-      const line = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith('Pss:'));
-      kib += Number(line.split(/\s+/)[1]);
-    } catch {
-      // the process has ended meanwhile
-    }
-  }
-  return kib / 1024;
-}
-
-const commandOf = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-
-// The window's processes by their part: its own, the web process and the network process.
-function memoryByPart(windowPid) {
-  const pids = descendants(windowPid);
-  const of = (pattern) => pssMiB(pids.filter((pid) => pattern.test(commandOf(pid))));
-  return {
-    memory: pssMiB(pids),
-    memoryWindow: pssMiB([windowPid]),
-    memoryWeb: of(/^WebKitWebProc/),
-    memoryNetwork: of(/^WebKitNetwork/),
-  };
-}
-
-// Processor time of the processes (user and system, all threads) in clock ticks.
-function cpuTicks(pids) {
-  let ticks = 0;
-  for (const pid of pids) {
-    try {
-      const fields = statFields(pid);
-      ticks += Number(fields[11]) + Number(fields[12]);
-    } catch {
-      // the process has ended meanwhile
-    }
-  }
-  return ticks;
-}
-
-const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString());
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const settle = () => sleep(settleMs);
-
-// The share of one core, in percent, that the process tree used over the sample time.
-async function processorShare(rootPid) {
-  const pids = descendants(rootPid);
-  const before = cpuTicks(pids);
-  await sleep(sampleMs);
-  return (((cpuTicks(pids) - before) / TICKS_PER_SECOND) * 100 * 1000) / sampleMs;
-}
-
-// The window with the process's id, as X knows it.
-function windowOf(pid) {
-  return execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(pid)]).toString().trim().split('\n')[0];
-}
-
-// The colour of one pixel of the window with the title, or undefined while there is no such window.
-function pixelOf(title, x, y) {
-  try {
-    const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { stdio: 'pipe' });
-    const text = execFileSync('import', ['-window', window.toString().split('\n')[0], '-crop', `1x1+${x}+${y}`, 'txt:-']);
-    return text.toString().match(/srgb\((\d+),(\d+),(\d+)\)/).slice(1, 4).map(Number);
-  } catch {
-    return undefined;
-  }
-}
-
-// Watches for the moment the window with the title first shows the page: both pages start with a
-// dark blue backdrop, the window itself is lighter. Watched from outside, about every 60 ms; `seen`
-// settles with the wall-clock time, or with undefined once stopped.
-function watchFirstFrame(title) {
-  let watching = true;
-  const seen = (async () => {
-    while (watching) {
-      const colour = pixelOf(title, 5, 5);
-      if (colour && colour[2] < 160 && colour[0] < 60) return Date.now();
-      await sleep(5);
-    }
-    return undefined;
-  })();
-  return { seen, stop: () => (watching = false) };
-}
 
 // Unmapped, the window is what a minimised one is to GTK and WebKit (Xvfb has no window manager).
 async function processorShareHidden(windowPid) {
@@ -346,7 +245,7 @@ async function routerSimWithHold() {
     fetch(`${url}/_sim/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
   return {
     url,
-    holdRequests: () => control('faults', { path_prefix: '/rci', count: 1, delay_ms: settleMs + sampleMs + 2000 }),
+    holdRequests: () => control('faults', { path_prefix: '/rci', count: 1, delay_ms: settleMs + SAMPLE_MS + 2000 }),
   };
 }
 
