@@ -6,18 +6,8 @@ namespace mireloui {
 
 using mirelo::Error;
 
-App::App(mirelo::mirelorestapi::InterfaceWait activationWait)
-    : page_([this](const std::string& event) {
-        if (shell::RunContext* ctx = ctx_) ctx->PostEvent(event);
-      }),
-      activationWait_(activationWait) {
-  progress_.Attach(&console_);
-}
-
-void App::startup(shell::RunContext* ctx) {
-  ctx_ = ctx;
-  progress_.Attach(&page_);
-}
+App::App(mirelo::mirelorestapi::InterfaceWait activationWait, std::chrono::milliseconds routerLockWait)
+    : activationWait_(activationWait), routerLockWait_(routerLockWait) {}
 
 Error App::ValidateRouterConfig(const RouterConfig& config) {
   Error failures;
@@ -28,22 +18,34 @@ Error App::ValidateRouterConfig(const RouterConfig& config) {
 }
 
 Error App::TestRouterConnection(const RouterConfig& config) {
-  const std::scoped_lock lock(routerOperations_);
-  return ConnectRouter(config);
+  return ConnectRouter(config, [](auto&, const auto&) { return Error(); });
 }
 
 std::string App::GetRouterWebURL(const std::string& routerUrl, const std::string& pagePath) {
   return pagePath.empty() ? routerUrl : routerUrl + "/" + pagePath;
 }
 
-Error App::ConnectRouter(const RouterConfig& config) {
-  // Taken before anything is checked: later operations use this router even when this one fails.
-  router_.Use({.URL = config.URL, .Login = config.Login, .Password = config.Password});
+Error App::ConnectRouter(const RouterConfig& config, const RouterWork& rest) {
+  std::shared_ptr<RouterSlot> router = routers_.Choose(config.URL);
+  router->Sessions().Use({.URL = config.URL, .Login = config.Login, .Password = config.Password});
   if (Error invalid = ValidateRouterConfig(config)) return invalid;
-  if (Error failed = mirelo::mirelorestapi::keeneticCommon(Router(), Operation()).Auth()) {
-    return Error::Wrap("ошибка авторизации", failed);
-  }
-  return {};
+  return OnRouter(
+      std::move(router), OperationKind::Other,
+      [&rest](mirelo::mirelorestapi::RouterSession& session, const mirelo::operation::OperationContext& ctx) {
+        if (Error failed = mirelo::mirelorestapi::keeneticCommon(session, ctx).Auth()) {
+          return Error::Wrap("ошибка авторизации", failed);
+        }
+        return rest(session, ctx);
+      });
+}
+
+RouterCall::Options App::CallOptions(OperationKind kind) {
+  return {.programStop = shutdown_.get_token(),
+          .kind = kind,
+          .console = &console_,
+          .postEvent = [this](const std::string& event) {
+            if (shell::RunContext* ctx = ctx_) ctx->PostEvent(event);
+          }};
 }
 
 mirelo::Result<std::string> App::ShowFileDialog(const shell::FileDialogOptions& options) {

@@ -1,45 +1,51 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include "app/page_progress.h"
 #include "app/records.h"
-#include "app/route_job_stop.h"
+#include "app/router_call.h"
+#include "app/router_slots.h"
 #include "mirelo/errors/error.h"
-#include "mirelo/mirelorestapi/common/current_session.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/mirelorestapi/ip/route_job.h"
 #include "mirelo/mirelospinner/console_progress.h"
-#include "mirelo/operation/progress.h"
 #include "mirelo/router/interface_route_jobs.h"
 #include "shell/run_context.h"
 
 namespace mireloui {
 
+// How long a call waits while another program (mirelo, or another window or web mode) works with
+// its router before it gives up.
+inline constexpr std::chrono::milliseconds kRouterLockWait = std::chrono::seconds(60);
+
 // The one object the page calls: router connection, static routes, AWG connections and the file
-// dialogs. It keeps the current router session, replaced when the page connects with other
-// credentials. Router operations run one at a time, because they share that session: a call that
-// arrives while one runs waits for it. The validations and GetRouterWebURL touch no router and never
-// wait. Every operation's progress goes to the console and to any sink attached here.
+// dialogs. It keeps each router it was given apart (session, turn, stop), by the router's key, and
+// knows which one the page works with now: the router of the last TestRouterConnection or
+// ValidateAWGConfig, whose session is replaced when the page connects with other credentials.
+// Operations on one router run one at a time: a call that arrives while one runs waits for it, and
+// while another program works with the router, a call waits for that too (at most the lock wait, and
+// stoppable). The validations and GetRouterWebURL touch no router and never wait. Every operation's
+// progress goes to the console and, as events naming the router, to the page.
 class App {
  public:
-  // The activation wait is a parameter so tests need not sit through a minute.
-  explicit App(mirelo::mirelorestapi::InterfaceWait activationWait = {});
+  // The activation wait and the lock wait are parameters so tests need not sit through a minute.
+  explicit App(mirelo::mirelorestapi::InterfaceWait activationWait = {},
+               std::chrono::milliseconds routerLockWait = kRouterLockWait);
 
-  // The start-up hook: keeps the shell's run context, which the file dialogs need.
-  void startup(shell::RunContext* ctx);
+  // The start-up hook: keeps the shell's run context, which the file dialogs and the events need.
+  void startup(shell::RunContext* ctx) { ctx_ = ctx; }
 
   // The router that operations go to: the settings last given to TestRouterConnection or
   // ValidateAWGConfig.
-  mirelo::config::RouterSettings RouterSettings() const { return router_.Get()->Settings(); }
-
-  // Another receiver of every operation's progress (for example the page), until detached.
-  void AttachProgress(mirelo::operation::ProgressSink* sink) { progress_.Attach(sink); }
-  void DetachProgress(mirelo::operation::ProgressSink* sink) { progress_.Detach(sink); }
+  mirelo::config::RouterSettings RouterSettings() const {
+    return routers_.Current()->Sessions().Get()->Settings();
+  }
 
   // The program is ending (the window closes, the web mode got SIGINT or SIGTERM): every running and
   // later operation stops at its next check, and a request in flight is cut. For good.
@@ -66,8 +72,9 @@ class App {
                                                 const std::vector<std::string>& sources, bool aggregate);
   mirelo::mirelorestapi::JobReport SyncRoutes(const std::string& interfaceId,
                                               const std::vector<std::string>& sources, bool aggregate);
-  // Stops the running route operation (route jobs, AddRoutes, DeleteRoutes) after its batch in flight.
-  // Does not wait for the router lock. False when none was running.
+  // Stops the current router's running route operation (route jobs, AddRoutes, DeleteRoutes) after
+  // its batch in flight, or while it waits for the router. Does not wait itself. False when none was
+  // running.
   bool StopRouteJob();
 
   mirelo::Error ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg);
@@ -78,39 +85,43 @@ class App {
   mirelo::Result<std::string> OpenFileDialog();
 
  private:
-  // Stores the router address and credentials and signs in; the common first steps of the
-  // connection test and the AWG check. Called with the router lock held.
-  mirelo::Error ConnectRouter(const RouterConfig& config);
+  using RouterWork = std::function<mirelo::Error(mirelo::mirelorestapi::RouterSession&,
+                                                 const mirelo::operation::OperationContext&)>;
+
+  // Makes the config's router the current one with these settings (even when they fail the checks:
+  // later operations go to it), checks them, signs in, and then does the rest of the work.
+  mirelo::Error ConnectRouter(const RouterConfig& config, const RouterWork& rest);
   mirelo::Result<std::string> ShowFileDialog(const shell::FileDialogOptions& options);
-  // The session and context of a router operation; called with the router lock held.
-  mirelo::mirelorestapi::RouterSession& Router() { return *router_.Get(); }
-  mirelo::operation::OperationContext Operation() {
-    return mirelo::operation::OperationContext(progress_,
-                                               mirelo::operation::StopCondition(shutdown_.get_token()));
-  }
 
-  // A route operation: stops on the page's stop button as well as on the program's stop.
-  mirelo::operation::OperationContext RouteOperation(const RouteJobStop::Running& running) {
-    return mirelo::operation::OperationContext(progress_, mirelo::operation::StopCondition(running.Token()));
-  }
-
-  // Runs work on the interface's route jobs under the router lock, stoppable by StopRouteJob.
+  // Runs work on the router in a call of its own (see RouterCall), once no other program holds it.
   template <typename Work>
-  auto WithRouteJob(const std::string& interfaceId, Work work) {
-    const std::scoped_lock lock(routerOperations_);
-    const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-    return work(mirelo::router::InterfaceRouteJobs(Router(), RouteOperation(running), interfaceId));
+  auto OnRouter(std::shared_ptr<RouterSlot> router, OperationKind kind, Work work) {
+    RouterCall call(std::move(router), CallOptions(kind));
+    using Outcome = decltype(work(call.Session(), call.Context()));
+    if (mirelo::Error busy = call.HoldAgainstOtherPrograms(routerLockWait_))
+      return FailedOutcome<Outcome>(busy);
+    return work(call.Session(), call.Context());
   }
+  template <typename Work>
+  auto OnCurrentRouter(OperationKind kind, Work work) {
+    return OnRouter(routers_.Current(), kind, work);
+  }
+  // Runs work on the interface's route jobs on the current router.
+  template <typename Work>
+  auto OnRouteJobs(const std::string& interfaceId, Work work) {
+    return OnCurrentRouter(OperationKind::Route, [&](mirelo::mirelorestapi::RouterSession& session,
+                                                     const mirelo::operation::OperationContext& ctx) {
+      return work(mirelo::router::InterfaceRouteJobs(session, ctx, interfaceId));
+    });
+  }
+  RouterCall::Options CallOptions(OperationKind kind);
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
-  std::mutex routerOperations_;
   std::stop_source shutdown_;
-  mirelo::mirelorestapi::CurrentSession router_;
+  RouterSlots routers_;
   mirelo::mirelospinner::ConsoleProgress console_;
-  mirelo::operation::ProgressFanout progress_;
-  PageProgress page_;
-  RouteJobStop routeJobs_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
+  const std::chrono::milliseconds routerLockWait_;
 };
 
 }  // namespace mireloui

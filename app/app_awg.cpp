@@ -20,57 +20,62 @@ constexpr std::chrono::seconds kPauseBeforeConfiguring{1};
 
 }  // namespace
 
+using mirelo::mirelorestapi::RouterSession;
+using mirelo::operation::OperationContext;
+
 Error App::ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg) {
-  const std::scoped_lock lock(routerOperations_);
-  if (Error failed = ConnectRouter(router)) return failed;
-  const mirelo::mirelorestapi::checks preflight(Router(), Operation());
-  if (Error failed = preflight.CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
-    return Error::Wrap("ошибка чтения conf файла", failed);
-  }
-  return {};
+  return ConnectRouter(router, [&awg](RouterSession& session, const OperationContext& ctx) {
+    const mirelo::mirelorestapi::checks preflight(session, ctx);
+    if (Error failed = preflight.CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
+      return Error::Wrap("ошибка чтения conf файла", failed);
+    }
+    return Error();
+  });
 }
 
 mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {
-  const std::scoped_lock lock(routerOperations_);
-  const auto created = keeneticAwgconf(Router(), Operation()).AddInterface(awg.FilePath, awg.Name);
-  if (created.error) return {{}, Error::Wrap("ошибка создания соединения", created.error)};
-  return {created.value.Created, {}};
+  return OnCurrentRouter(OperationKind::Other, [&awg](RouterSession& session, const OperationContext& ctx) {
+    const auto created = keeneticAwgconf(session, ctx).AddInterface(awg.FilePath, awg.Name);
+    if (created.error)
+      return mirelo::Result<std::string>{{}, Error::Wrap("ошибка создания соединения", created.error)};
+    return mirelo::Result<std::string>{created.value.Created, {}};
+  });
 }
 
 Error App::ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId) {
-  const std::scoped_lock lock(routerOperations_);
-  std::this_thread::sleep_for(kPauseBeforeConfiguring);
-  if (Error failed =
-          keeneticAwgconf(Router(), Operation()).ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
-    return Error::Wrap("ошибка настройки соединения", failed);
-  }
-  const keeneticInterface interfaces(Router(), Operation());
-  if (Error failed = interfaces.SetGlobalIpInInterface(interfaceId, true)) {
-    return Error::Wrap("ошибка настройки IP соединения", failed);
-  }
-  return {};
+  return OnCurrentRouter(OperationKind::Other, [&](RouterSession& session, const OperationContext& ctx) {
+    std::this_thread::sleep_for(kPauseBeforeConfiguring);
+    if (Error failed = keeneticAwgconf(session, ctx).ConfigureOrUpdateInterface(awg.FilePath, interfaceId)) {
+      return Error::Wrap("ошибка настройки соединения", failed);
+    }
+    if (Error failed = keeneticInterface(session, ctx).SetGlobalIpInInterface(interfaceId, true)) {
+      return Error::Wrap("ошибка настройки IP соединения", failed);
+    }
+    return Error();
+  });
 }
 
 Error App::ActivateAWGInterface(const std::string& interfaceId) {
-  const std::scoped_lock lock(routerOperations_);
-  const keeneticInterface interfaces(Router(), Operation());
-  if (Error failed = interfaces.UpInterface(interfaceId)) {
-    return Error::Wrap("ошибка включения соединения", failed);
-  }
-  if (Error failed = interfaces.WaitUntilInterfaceIsUp(interfaceId, activationWait_)) {
-    return Error::Wrap("соединение с сервером не установлено", failed);
-  }
-  return {};
+  return OnCurrentRouter(OperationKind::Other, [&](RouterSession& session, const OperationContext& ctx) {
+    const keeneticInterface interfaces(session, ctx);
+    if (Error failed = interfaces.UpInterface(interfaceId)) {
+      return Error::Wrap("ошибка включения соединения", failed);
+    }
+    if (Error failed = interfaces.WaitUntilInterfaceIsUp(interfaceId, activationWait_)) {
+      return Error::Wrap("соединение с сервером не установлено", failed);
+    }
+    return Error();
+  });
 }
 
 mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
-  const std::scoped_lock lock(routerOperations_);
-  const auto listed = mirelo::router::ListInterfaces(Router(), Operation(),
-                                                     mirelo::router::InterfaceSelection::WireGuardAndMain);
-  if (listed.error) return {{}, listed.error};
-  std::vector<WgInterface> interfaces;
-  for (const auto& row : listed.value) interfaces.push_back({row.Id, row.Description, row.Type});
-  return {interfaces, {}};
+  return OnCurrentRouter(OperationKind::Other, [](RouterSession& session, const OperationContext& ctx) {
+    const auto listed =
+        mirelo::router::ListInterfaces(session, ctx, mirelo::router::InterfaceSelection::WireGuardAndMain);
+    std::vector<WgInterface> interfaces;
+    for (const auto& row : listed.value) interfaces.push_back({row.Id, row.Description, row.Type});
+    return mirelo::Result<std::vector<WgInterface>>{interfaces, listed.error};
+  });
 }
 
 mirelo::Result<std::string> App::OpenFileDialog() {

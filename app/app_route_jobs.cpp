@@ -10,34 +10,34 @@ using mirelo::router::InterfaceRouteJobs;
 
 mirelo::Result<mirelo::mirelorestapi::RoutePreview> App::PreviewRoutes(
     const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
-  return WithRouteJob(interfaceId, [&](const InterfaceRouteJobs& jobs) {
+  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
     return jobs.PreviewAdd(sources, RouteJobOptions{aggregate});
   });
 }
 
 mirelo::Result<mirelo::mirelorestapi::SyncPreview> App::PreviewSyncRoutes(
     const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
-  return WithRouteJob(interfaceId, [&](const InterfaceRouteJobs& jobs) {
+  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
     return jobs.PreviewSync(sources, RouteJobOptions{aggregate});
   });
 }
 
 JobReport App::AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources,
                             bool aggregate) {
-  return WithRouteJob(interfaceId, [&](const InterfaceRouteJobs& jobs) {
+  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
     return jobs.Add(sources, RouteJobOptions{aggregate});
   });
 }
 
 JobReport App::SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources,
                           bool aggregate) {
-  return WithRouteJob(interfaceId, [&](const InterfaceRouteJobs& jobs) {
+  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
     return jobs.Sync(sources, RouteJobOptions{aggregate});
   });
 }
 
 bool App::StopRouteJob() {
-  return routeJobs_.Stop();
+  return routers_.Current()->RouteJobs().Stop();
 }
 
 }  // namespace mireloui

@@ -9,6 +9,8 @@ namespace mireloui {
 
 using mirelo::Error;
 using mirelo::mirelorestapi::keeneticIp;
+using mirelo::mirelorestapi::RouterSession;
+using mirelo::operation::OperationContext;
 
 Error App::ValidateRouteConfig(const RouteConfig& config) {
   Error failures;
@@ -21,35 +23,38 @@ Error App::ValidateRouteConfig(const RouteConfig& config) {
 
 Error App::AddRoutes(const std::string& interfaceId, const std::vector<std::string>& batFiles,
                      const std::vector<std::string>& batUrls) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  const keeneticIp routes(Router(), RouteOperation(running));
-  for (const std::string& file : batFiles) {
-    const mirelo::Result<std::string> path = mirelo::platform::AbsolutePath(file);
-    if (path.error) return path.error;
-    if (Error failed = routes.AddRoutesFromBatFile(path.value, interfaceId)) return failed;
-  }
-  for (const std::string& url : batUrls) {
-    if (Error failed = routes.AddRoutesFromBatUrl(url, interfaceId)) return failed;
-  }
-  return {};
+  return OnCurrentRouter(OperationKind::Route, [&](RouterSession& session, const OperationContext& ctx) {
+    const keeneticIp routes(session, ctx);
+    for (const std::string& file : batFiles) {
+      const mirelo::Result<std::string> path = mirelo::platform::AbsolutePath(file);
+      if (path.error) return path.error;
+      if (Error failed = routes.AddRoutesFromBatFile(path.value, interfaceId)) return failed;
+    }
+    for (const std::string& url : batUrls) {
+      if (Error failed = routes.AddRoutesFromBatUrl(url, interfaceId)) return failed;
+    }
+    return Error();
+  });
 }
 
 mirelo::Result<DeleteRoutesResult> App::DeleteRoutes(const std::string& interfaceId) {
-  const std::scoped_lock lock(routerOperations_);
-  const RouteJobStop::Running running = routeJobs_.Begin(Operation().Stop().Token());
-  const keeneticIp ip(Router(), RouteOperation(running));
-  const auto routes = ip.GetAllUserRoutesRciIpRoute(interfaceId);
-  if (routes.error) return {{}, routes.error};
-  const auto found = static_cast<std::int64_t>(routes.value.size());
-  if (found == 0) {
-    return {{0, fmt::format("Маршруты для интерфейса \"{}\" не найдены, удаление не требуется", interfaceId)},
-            {}};
-  }
-  if (Error failed = ip.DeleteRoutes(routes.value, interfaceId)) return {{}, failed};
-  return {{found,
-           fmt::format("Маршруты успешно удалены для интерфейса \"{}\" (удалено: {})", interfaceId, found)},
-          {}};
+  return OnCurrentRouter(
+      OperationKind::Route,
+      [&](RouterSession& session, const OperationContext& ctx) -> mirelo::Result<DeleteRoutesResult> {
+        const keeneticIp ip(session, ctx);
+        const auto routes = ip.GetAllUserRoutesRciIpRoute(interfaceId);
+        if (routes.error) return {{}, routes.error};
+        const auto found = static_cast<std::int64_t>(routes.value.size());
+        if (found == 0) {
+          return {{0, fmt::format("Маршруты для интерфейса \"{}\" не найдены, удаление не требуется",
+                                  interfaceId)},
+                  {}};
+        }
+        if (Error failed = ip.DeleteRoutes(routes.value, interfaceId)) return {{}, failed};
+        return {{found, fmt::format("Маршруты успешно удалены для интерфейса \"{}\" (удалено: {})",
+                                    interfaceId, found)},
+                {}};
+      });
 }
 
 mirelo::Result<std::string> App::OpenBatFileDialog() {

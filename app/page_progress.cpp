@@ -1,7 +1,5 @@
 #include "app/page_progress.h"
 
-#include <nlohmann/json.hpp>
-
 namespace mireloui {
 namespace {
 
@@ -67,41 +65,43 @@ const char* NoteName(NoteKind kind) {
   return "note";
 }
 
-ordered_json StepJson(const char* event, const mirelo::operation::Step& step) {
-  return {{"event", event},
-          {"step", StepName(step.kind)},
+// The members of a step's events.
+ordered_json StepMembers(const mirelo::operation::Step& step) {
+  return {{"step", StepName(step.kind)},
           {"interfaceId", step.interfaceId},
           {"source", step.source},
           {"count", step.count}};
 }
 
-std::string Text(const ordered_json& event) {
-  return event.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
 }  // namespace
 
+void PageProgress::Post(const char* event, ordered_json members) const {
+  ordered_json json{{"event", event}, {"router", router_}};
+  json.update(members);
+  post_(json.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
 void PageProgress::StepStarted(const mirelo::operation::Step& step) {
-  post_(Text(StepJson("step-started", step)));
+  Post("step-started", StepMembers(step));
 }
 
 void PageProgress::StepEnded(const mirelo::operation::Step& step, std::chrono::milliseconds elapsed,
                              const mirelo::Error& error) {
-  ordered_json event = StepJson("step-ended", step);
-  event["elapsedMs"] = elapsed.count();
-  event["error"] = error ? ordered_json(error.Text()) : ordered_json(nullptr);
-  post_(Text(event));
+  ordered_json members = StepMembers(step);
+  members["elapsedMs"] = elapsed.count();
+  members["error"] = error ? ordered_json(error.Text()) : ordered_json(nullptr);
+  Post("step-ended", std::move(members));
 }
 
 void PageProgress::Noted(const mirelo::operation::Note& note) {
   // One per line or per command, so up to millions: the preview lists the first invalid lines, and
   // the router's messages are the console's business.
   if (note.kind == NoteKind::InvalidLine || note.kind == NoteKind::RouterMessage) return;
-  post_(Text({{"event", "note"}, {"kind", NoteName(note.kind)}, {"text", note.text}, {"count", note.count}}));
+  Post("note", {{"kind", NoteName(note.kind)}, {"text", note.text}, {"count", note.count}});
 }
 
 void PageProgress::Counted(const mirelo::operation::Count& count) {
-  post_(Text({{"event", "count"}, {"kind", "commands-sent"}, {"done", count.done}, {"total", count.total}}));
+  Post("count", {{"kind", "commands-sent"}, {"done", count.done}, {"total", count.total}});
 }
 
 }  // namespace mireloui

@@ -6,8 +6,8 @@
 
 namespace mireloui {
 
-// The page's stop button: stops the route operation that runs now. Stopping when nothing runs, or
-// twice, does nothing. The operation also stops when the program's own stop fires.
+// The page's stop button for one router: stops the route operation that runs on it now. Stopping
+// when none runs, or twice, does nothing. The operation also stops when the program's own stop fires.
 class RouteJobStop {
  public:
   // Held by the running operation for as long as it runs.
@@ -24,12 +24,13 @@ class RouteJobStop {
     std::stop_token token_;
   };
 
-  // Called with the router lock held, so one operation runs at a time.
-  [[nodiscard]] Running Begin(const std::stop_token& programStop) {
+  // Called in the router's turn, so one operation runs at a time. The button reaches route
+  // operations only; every operation stops with the program.
+  [[nodiscard]] Running Begin(const std::stop_token& programStop, bool routeOperation) {
     const std::lock_guard lock(mutex_);
     current_ = std::stop_source();
     link_.emplace(programStop, Requester{current_});
-    running_ = true;
+    running_ = routeOperation;
     return Running(*this, current_.get_token());
   }
 

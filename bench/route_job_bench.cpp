@@ -164,7 +164,7 @@ void ProgressOverheadFigures(BenchRouter& router) {
   };
   operation::NullProgress quiet;
   std::vector<std::string> received;
-  mireloui::PageProgress page([&](const std::string& event) { received.push_back(event); });
+  mireloui::PageProgress page("127.0.0.1", [&](const std::string& event) { received.push_back(event); });
   // Turns alternate, so drift of the machine falls on both sides alike.
   std::vector<double> with;
   std::vector<double> without;

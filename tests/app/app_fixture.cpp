@@ -1,5 +1,8 @@
 #include "tests/app/app_fixture.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace mireloui::testing {
 
 AppTest::AppTest() {
@@ -24,6 +27,20 @@ router_sim::Interface AppTest::AddDeadTunnel(int number) {
   sim_.AddInterface(tunnel);
   sim_.SetConnectDelay(tunnel.id, std::nullopt);
   return tunnel;
+}
+
+void AppTest::Connect(router_sim::Interface tunnel) {
+  tunnel.up = true;
+  tunnel.connected = true;
+  sim_.AddInterface(tunnel);
+}
+
+void AppTest::AwaitCommand(const std::string& command) const {
+  const auto received = [&] {
+    const std::vector<std::string> commands = sim_.Commands();
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+  };
+  while (!received()) std::this_thread::yield();
 }
 
 }  // namespace mireloui::testing

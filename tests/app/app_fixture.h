@@ -18,6 +18,9 @@ class AppTest : public mirelo::testing::RouterFixture {
  protected:
   static constexpr mirelo::mirelorestapi::InterfaceWait kShortWait{std::chrono::milliseconds(300),
                                                                    std::chrono::milliseconds(20)};
+  // An activation that waits for as long as the test needs.
+  static constexpr mirelo::mirelorestapi::InterfaceWait kPatientWait{std::chrono::minutes(5),
+                                                                     std::chrono::milliseconds(10)};
 
   AppTest();
 
@@ -27,6 +30,10 @@ class AppTest : public mirelo::testing::RouterFixture {
   RouterConfig SimRouter(const std::string& password = mirelo::testing::kTestPassword) const;
   // Adds the tunnel Wireguard<number>, down and with a link that never comes up; returns its record.
   router_sim::Interface AddDeadTunnel(int number);
+  // Lets the tunnel connect: an activation waiting for it ends.
+  void Connect(router_sim::Interface tunnel);
+  // Polls the simulator until it has received the command.
+  void AwaitCommand(const std::string& command) const;
   // Runs a method with its console lines kept out of the test output.
   template <typename Call>
   auto Quietly(Call call) {

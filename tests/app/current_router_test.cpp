@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "tests/app/app_fixture.h"
 
 namespace mireloui::testing {
@@ -47,6 +50,61 @@ TEST_F(CurrentRouterTest, SameCredentialsKeepTheSessionAndOthersReplaceIt) {
 
   EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U)
       << "coming back is a new session: the list is read again";
+}
+
+// App keeps routers apart: a long operation on one router holds up neither a call to another router
+// nor a change of credentials, and keeps its own session to the end.
+class RoutersTest : public CurrentRouterTest {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(second_.Start("127.0.0.1", 0), 0);
+    tunnel_ = AddDeadTunnel(5);
+    ASSERT_FALSE(Quietly([&] { return patientApp_.TestRouterConnection(SimRouter()); }));
+    activating_ =
+        std::async(std::launch::async, [&] { return patientApp_.ActivateAWGInterface("Wireguard5"); });
+    AwaitCommand("interface Wireguard5 up");
+  }
+  // Ends the activation, also when a test failed before it did so.
+  void TearDown() override { Connect(tunnel_); }
+  // The second router by another name of the same machine, so that it is another router.
+  RouterConfig SecondRouter() const {
+    return {"http://localhost:" + std::to_string(second_.Port()), mirelo::testing::kTestLogin,
+            "second router"};
+  }
+
+  App patientApp_{kPatientWait};
+  router_sim::Interface tunnel_;
+  std::future<mirelo::Error> activating_;
+};
+
+TEST_F(RoutersTest, AnotherRouterIsNotHeldUpByALongOperation) {
+  const mirelo::Error connected = Quietly([&] { return patientApp_.TestRouterConnection(SecondRouter()); });
+  ASSERT_FALSE(connected) << connected.Text();
+  const auto listed = Quietly([&] { return patientApp_.ShowWgInterfaces(); });
+  EXPECT_FALSE(listed.error) << listed.error.Text();
+  EXPECT_FALSE(second_.Requests().empty());
+  EXPECT_EQ(activating_.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "still activating";
+
+  Connect(tunnel_);
+  const mirelo::Error activation = activating_.get();
+  EXPECT_FALSE(activation) << activation.Text();
+}
+
+TEST_F(RoutersTest, NewCredentialsWaitForTheRunningOperationWhichKeepsItsSession) {
+  auto reconnecting =
+      std::async(std::launch::async, [&] { return patientApp_.TestRouterConnection(SimRouter("wrong")); });
+  // The new settings are the current ones at once; the sign-in with them waits for its turn.
+  while (patientApp_.RouterSettings().Password != "wrong") std::this_thread::yield();
+  const std::size_t signInsBefore = RequestsTo("POST", "/auth").size();
+  const std::size_t pollsBefore = RequestsTo("GET", "/rci/show/interface/Wireguard5").size();
+  while (RequestsTo("GET", "/rci/show/interface/Wireguard5").size() < pollsBefore + 5)
+    std::this_thread::yield();
+  EXPECT_EQ(RequestsTo("POST", "/auth").size(), signInsBefore);
+
+  Connect(tunnel_);
+  const mirelo::Error activation = activating_.get();
+  EXPECT_FALSE(activation) << activation.Text();
+  EXPECT_THAT(reconnecting.get().Text(), ::testing::StartsWith("ошибка авторизации: "));
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {
   }
   EXPECT_EQ(done, (std::vector<int>{50, 100, 121}));
   EXPECT_THAT(events_.Events(), Contains(nlohmann::json{{"event", "step-started"},
+                                                        {"router", "127.0.0.1"},
                                                         {"step", "add-routes-from-file"},
                                                         {"interfaceId", "Wireguard0"},
                                                         {"source", file},

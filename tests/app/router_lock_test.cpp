@@ -1,8 +1,11 @@
+#include "mirelo/router/router_lock.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "tests/app/app_fixture.h"
@@ -15,23 +18,13 @@ namespace {
 class RouterLockTest : public AppTest {
  protected:
   static constexpr const char* kPollPath = "/rci/show/interface/Wireguard5";
-
-  // Polls the simulator until it has received the command.
-  void AwaitCommand(const std::string& command) const {
-    const auto received = [&] {
-      const std::vector<std::string> commands = sim_.Commands();
-      return std::find(commands.begin(), commands.end(), command) != commands.end();
-    };
-    while (!received()) std::this_thread::yield();
-  }
   std::size_t Polls() const { return RequestsTo("GET", kPollPath).size(); }
 };
 
 TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   SignIn();
   router_sim::Interface tunnel = AddDeadTunnel(5);
-  App patientApp(
-      mirelo::mirelorestapi::InterfaceWait{std::chrono::minutes(5), std::chrono::milliseconds(10)});
+  App patientApp(kPatientWait);
   ASSERT_FALSE(Quietly([&] { return patientApp.TestRouterConnection(SimRouter()); }));
 
   std::atomic<bool> activated = false;
@@ -59,9 +52,7 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   const std::size_t pollsBefore = Polls();
   while (Polls() < pollsBefore + 5) std::this_thread::yield();
   // Let the tunnel connect: the activation ends, and only then may the list fetch reach the router.
-  tunnel.up = true;
-  tunnel.connected = true;
-  sim_.AddInterface(tunnel);
+  Connect(tunnel);
   activating.join();
   listing.join();
 
@@ -76,6 +67,55 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
   ASSERT_NE(lastPoll, requests.rend());
   ASSERT_NE(listFetch, requests.end());
   EXPECT_GT(listFetch - requests.begin(), requests.rend() - lastPoll - 1);
+}
+
+// Another program (here: a lock taken as mirelo takes it) works with the router: App's calls wait for
+// it, at most their lock wait and no longer than their stop allows, and send nothing meanwhile.
+class OtherProgramTest : public AppTest {
+ protected:
+  mirelo::router::RouterLock HoldRouter(const std::string& url) const {
+    mirelo::Result<mirelo::router::RouterLock> held =
+        mirelo::router::RouterLock::Acquire({.URL = url}, std::chrono::milliseconds(0), {});
+    EXPECT_FALSE(held.error) << held.error.Text();
+    return std::move(held.value);
+  }
+};
+
+TEST_F(OtherProgramTest, ACallGivesUpAfterItsLockWaitNamingTheRouter) {
+  SignIn();
+  App impatientApp(kShortWait, std::chrono::milliseconds(200));
+  ASSERT_FALSE(Quietly([&] { return impatientApp.TestRouterConnection(SimRouter()); }));
+  sim_.ClearRequests();
+  const mirelo::router::RouterLock held = HoldRouter("HTTP://127.0.0.1:1/");
+
+  const mirelo::Result<std::vector<WgInterface>> listed = impatientApp.ShowWgInterfaces();
+  EXPECT_EQ(
+      listed.error.Text().rfind("роутер занят другой программой: another program is working with router "
+                                "127.0.0.1",
+                                0),
+      0U)
+      << listed.error.Text();
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(OtherProgramTest, TheStopButtonEndsTheWaitOfARouteOperation) {
+  SignIn();
+  mirelo::router::RouterLock held = HoldRouter(sim_.BaseUrl());
+  const std::string list = files_.WriteFile("list.bat", "route ADD 10.1.0.0 MASK 255.255.0.0 0.0.0.0\n");
+
+  auto waiting =
+      std::async(std::launch::async, [&] { return app_.AddRouteList("Wireguard0", {list}, false); });
+  while (!app_.StopRouteJob()) std::this_thread::yield();
+  const mirelo::mirelorestapi::JobReport stopped = waiting.get();
+  EXPECT_THAT(stopped.error.Text(),
+              ::testing::HasSubstr("the operation was stopped (another program held router 127.0.0.1)"));
+  EXPECT_TRUE(sim_.Requests().empty());
+
+  held = {};  // the other program ends: the next call goes through
+  const mirelo::mirelorestapi::JobReport added =
+      Quietly([&] { return app_.AddRouteList("Wireguard0", {list}, false); });
+  EXPECT_FALSE(added.error) << added.error.Text();
+  EXPECT_EQ(added.added, 1U);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/router_slot.h"
+
+namespace mireloui {
+
+// The routers App has worked with in this run, by key, and the one the page works with now. Before
+// the page names a router, the current one is the router of no address.
+class RouterSlots {
+ public:
+  RouterSlots();
+
+  // The slot of the router at this address (made on first use), the current one from now on.
+  std::shared_ptr<RouterSlot> Choose(const std::string& url);
+  std::shared_ptr<RouterSlot> Current() const;
+
+ private:
+  std::shared_ptr<RouterSlot> SlotFor(const std::string& key);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<RouterSlot>> slots_;
+  std::shared_ptr<RouterSlot> current_;
+};
+
+}  // namespace mireloui
