@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/safe_field.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
@@ -57,7 +58,7 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
     CommandReport report;
     report.json["interface"] = id;
     report.json["connected"] = !options.noWait;
-    report.text = id + "\n";
+    report.text = SafeField(id) + "\n";
     return report;
   };
 }

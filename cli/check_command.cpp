@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands.h"
+#include "cli/safe_field.h"
 
 namespace mirelo::cli {
 namespace {
@@ -11,7 +12,7 @@ CommandReport ShowRouter(const RouterRun& run) {
   const mirelorestapimodels::Version version = run.session.Cache().Runtime().RouterInfo.Version;
   CommandReport report;
   report.json["router"] = {{"model", version.Model}, {"version", version.Title}};
-  report.text = fmt::format("{}\t{}\n", version.Model, version.Title);
+  report.text = fmt::format("{}\t{}\n", SafeField(version.Model), SafeField(version.Title));
   return report;
 }
 

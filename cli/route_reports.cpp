@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/safe_field.h"
 #include "cli/table.h"
 #include "cli/terminal.h"
 #include "mirelo/router/route_job_json.h"
@@ -47,12 +48,13 @@ CommandReport PreviewReport(const std::string& interfaceId, const Preview& previ
                             const std::string& summary) {
   return RecordReport(
       interfaceId, preview,
-      SourcesTable(preview.sources) + fmt::format("{}: {} in {} batches{}\n", interfaceId, summary,
+      SourcesTable(preview.sources) + fmt::format("{}: {} in {} batches{}\n", SafeField(interfaceId), summary,
                                                   preview.batches, EstimateText(preview.estimate)));
 }
 
 std::string JobText(const std::string& interfaceId, const mirelorestapi::JobReport& job) {
-  std::string text = fmt::format("{}: {} routes added, {} deleted", interfaceId, job.added, job.deleted);
+  std::string text =
+      fmt::format("{}: {} routes added, {} deleted", SafeField(interfaceId), job.added, job.deleted);
   if (job.notAdded + job.notDeleted > 0) {
     text += fmt::format("; {} not added, {} not deleted", job.notAdded, job.notDeleted);
   }
@@ -89,7 +91,7 @@ CommandReport DeletedReport(const std::string& interfaceId, std::size_t deleted)
   CommandReport report;
   report.json["interface"] = interfaceId;
   report.json["deleted"] = deleted;
-  report.text = fmt::format("{}: {} routes deleted\n", interfaceId, deleted);
+  report.text = fmt::format("{}: {} routes deleted\n", SafeField(interfaceId), deleted);
   return report;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/interrupt_watcher.h"
+#include "cli/safe_field.h"
 #include "cli/sign_in_watch.h"
 #include "mirelo/mirelolog/console.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
@@ -34,7 +35,7 @@ ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus 
     return status;
   }
   WriteTo(stdout, report.text);
-  if (report.error) WriteTo(stderr, "mirelo: " + report.error.Text() + "\n");
+  if (report.error) WriteTo(stderr, "mirelo: " + SafeField(report.error.Text()) + "\n");
   return status;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/route_reports.h"
+#include "cli/safe_field.h"
 #include "cli/terminal.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/router/interface_route_jobs.h"
@@ -52,8 +53,9 @@ Error ConfirmDeletions(const InterfaceRouteJobs& jobs, const RoutesOptions& opti
   const auto preview = jobs.PreviewSync(options.sources, {options.aggregate});
   if (preview.error) return preview.error;
   if (preview.value.toDelete == 0) return {};
-  const std::string question = fmt::format("Sync adds {} and deletes {} static routes of {}. Go on?",
-                                           preview.value.toAdd, preview.value.toDelete, options.interfaceId);
+  const std::string question =
+      fmt::format("Sync adds {} and deletes {} static routes of {}. Go on?", preview.value.toAdd,
+                  preview.value.toDelete, SafeField(options.interfaceId));
   if (!Confirm(question)) return Error::New("nothing changed: the sync was not confirmed");
   return {};
 }
@@ -75,7 +77,7 @@ RouterCommand DeleteRoutes(const RoutesOptions& options) {
     if (routes.error) return FailedReport(routes.error);
     const std::size_t found = routes.value.size();
     if (found > 0 && !options.yes &&
-        !Confirm(fmt::format("Delete {} static routes of {}?", found, options.interfaceId))) {
+        !Confirm(fmt::format("Delete {} static routes of {}?", found, SafeField(options.interfaceId)))) {
       return FailedReport(Error::New("nothing deleted: the deletion was not confirmed"));
     }
     if (Error error = ip.DeleteRoutes(routes.value, options.interfaceId)) return FailedReport(error);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/safe_field.h"
+
 namespace mirelo::cli {
 namespace {
 
@@ -44,7 +46,19 @@ std::vector<std::size_t> ColumnWidths(const TableRow& header, const std::vector<
 
 }  // namespace
 
-std::string FormatTable(const TableRow& header, const std::vector<TableRow>& rows, bool forTerminal) {
+// Every cell made safe, so that widths are counted on what is shown.
+std::vector<TableRow> SafeRows(const std::vector<TableRow>& rows) {
+  std::vector<TableRow> safe;
+  safe.reserve(rows.size());
+  for (const TableRow& row : rows) {
+    TableRow& cells = safe.emplace_back();
+    for (const std::string& cell : row) cells.push_back(SafeField(cell));
+  }
+  return safe;
+}
+
+std::string FormatTable(const TableRow& header, const std::vector<TableRow>& givenRows, bool forTerminal) {
+  const std::vector<TableRow> rows = SafeRows(givenRows);
   std::string text;
   if (!forTerminal) {
     for (const TableRow& row : rows) text += JoinWithTabs(row);
