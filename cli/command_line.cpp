@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/unknown_subcommand.h"
 #include "version/version.h"
 
 namespace mirelo::cli {
@@ -22,6 +23,26 @@ void AddSharedOptions(CLI::App& app, RunOptions& options) {
   app.add_option("--lock-wait", options.lockWait,
                  "Seconds to wait for another run on the same router to finish (default 60)")
       ->check(CLI::NonNegativeNumber);
+}
+
+// Whether the command line asks for JSON, read from the words themselves: a parse that failed may
+// have stopped before the option.
+bool AsksForJson(const std::vector<std::string>& arguments) {
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  return std::find(arguments.begin(), end, "--json") != end;
+}
+
+// A command line that does not parse: CLI11's message and hint, or ours for a mistyped subcommand;
+// with --json, either one as the one JSON document.
+ExitStatus ReportUsageError(const CLI::App& app, RunOptions& options,
+                            const std::vector<std::string>& arguments, const CLI::ParseError& error) {
+  const std::optional<std::string> unknown = UnknownSubcommand(app, arguments);
+  options.json = options.json || AsksForJson(arguments);
+  if (!unknown && !options.json) {
+    app.exit(error);
+    return ExitStatus::WrongUsage;
+  }
+  return ReportFailure("mirelo", options, ExitStatus::WrongUsage, Error::New(unknown.value_or(error.what())));
 }
 
 }  // namespace
@@ -46,7 +67,12 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? ExitStatus::Done : ExitStatus::WrongUsage;
+    // Help and --version come this way too, and end well.
+    if (error.get_exit_code() == 0) {
+      app.exit(error);
+      return ExitStatus::Done;
+    }
+    return ReportUsageError(app, options, std::vector<std::string>(argv + 1, argv + argc), error);
   }
   if (!options.passwordOnCommandLine.empty()) {
     return ReportFailure(

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "tests/cli/cli_fixture.h"
@@ -43,6 +45,65 @@ TEST_F(CliTest, WrongUsageEndsWithTwoAndSaysWhy) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_TRUE(sim_.Requests().empty());
+}
+
+TEST_F(CliTest, AMistypedSubcommandIsNamedWithTheNearestOne) {
+  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+      {{"chek"}, "unknown subcommand \"chek\"; did you mean \"check\"?"},
+      {{"--router", "http://127.0.0.1:1", "routes", "ad", "--interface", "Wireguard0", "list.bat"},
+       "unknown subcommand \"routes ad\"; did you mean \"routes add\"?"},
+      {{"--lock-wait", "5", "awg", "creat", "vpn.conf"},
+       "unknown subcommand \"awg creat\"; did you mean \"awg create\"?"},
+      {{"frobnicate"},
+       "unknown subcommand \"frobnicate\"; the subcommands are check, interfaces, awg, routes"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    const MireloRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr(message));
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
+// A script that asked for JSON reads one document whatever went wrong with its command line.
+TEST_F(CliTest, WithJsonAUsageErrorIsStillOneDocument) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--json"},
+      {"--json", "chek"},
+      {"check", "--frobnicate", "--json"},
+      {"routes", "add", "--json", "list.bat"},
+      {"--json", "check", "--lock-wait", "-1"},
+      {"--json", "check", "--password", "secret"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    const MireloRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    const nlohmann::json document = nlohmann::json::parse(run.out);  // throws on anything but one document
+    EXPECT_EQ(document["ok"], false);
+    EXPECT_EQ(document["exitStatus"], 2);
+    EXPECT_FALSE(document["error"].get<std::string>().empty());
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A timer or a service has no terminal to confirm on: every sync the documents show runs unattended.
+TEST(Documents, ShowSyncCommandsWithYes) {
+  const std::regex syncCommand(R"(^\s*(ExecStart=\S*mirelo|mirelo)\s.*\broutes sync\b.*)");
+  std::size_t found = 0;
+  for (const char* document : {"README.md", "docs/man/mirelo.1.scd", "docs/examples/README.md",
+                               "docs/examples/mirelo-routes-sync.service"}) {
+    std::ifstream file(std::string(MIRELO_TEST_DATA_DIR) + "/../../" + document);
+    ASSERT_TRUE(file) << document;
+    for (std::string line; std::getline(file, line);) {
+      if (!std::regex_match(line, syncCommand)) continue;
+      ++found;
+      EXPECT_THAT(line, HasSubstr(" --yes ")) << document;
+    }
+  }
+  EXPECT_GE(found, 3U);
 }
 
 TEST_F(CliTest, HelpAndVersionEndWithZero) {
