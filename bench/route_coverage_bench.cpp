@@ -16,8 +16,8 @@
 
 #include "mirelo/mirelorestapi/ip/route_conversion.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
+#include "mirelo/mirelorestapi/ip/route_list.h"
 #include "mirelo/mirelorestapi/ip/route_pattern.h"
-#include "mirelo/mirelorestapi/ip/route_plan.h"
 #include "mirelo/platform/files.h"
 
 // --- heap accounting: every allocation of this program goes through these ---

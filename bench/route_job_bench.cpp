@@ -19,7 +19,7 @@
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_job.h"
-#include "mirelo/mirelorestapi/ip/route_plan.h"
+#include "mirelo/mirelorestapi/ip/route_list.h"
 #include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/netaddr/prefix_aggregation.h"
 #include "mirelo/platform/files.h"

@@ -15,8 +15,8 @@
 
 #include "fuzz/oracle.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
+#include "mirelo/mirelorestapi/ip/route_list.h"
 #include "mirelo/mirelorestapi/ip/route_pattern.h"
-#include "mirelo/mirelorestapi/ip/route_plan.h"
 #include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/operation/progress.h"
 

@@ -278,8 +278,16 @@ export class PageState {
     );
   }
 
+  /**
+   * The add form's own button. Exact aggregation acts only in a route job, so with it ticked the lists
+   * go as one job; unticked, the original add runs as it always did.
+   */
+  addFromForm() {
+    return this.aggregateRoutes ? this.runRouteJob('add', null) : this.runAddRoutes();
+  }
+
   /** Adds the lists' routes, or makes the interface's routes exactly the lists' ones. */
-  runRouteJob(kind: RouteJobKind) {
+  runRouteJob(kind: RouteJobKind, estimateMs: number | null = this.routePreview?.result.estimateMs ?? null) {
     return this.runOperation(
       'add-routes',
       async () => {
@@ -290,7 +298,7 @@ export class PageState {
         const report = await this.step(JOB_STEP_TEXTS[kind], () => job(interfaceId, sources, aggregate));
         return jobOutcome(kind, interfaceId, report);
       },
-      { stoppable: true, estimateMs: this.routePreview?.result.estimateMs ?? null },
+      { stoppable: true, estimateMs },
     );
   }
 

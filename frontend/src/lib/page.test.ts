@@ -209,6 +209,19 @@ describe('route jobs over whole lists', () => {
     expect(page.successMessage).toMatch(/^Маршруты успешно добавлены для интерфейса "Wireguard0"!\nДобавлено маршрутов: 120 из 120\./);
   });
 
+  it.each([
+    [false, 'the original add', bridge.AddRoutes, ['Wireguard0', ['/lists/a.bat'], ['https://lists.example/b.bat']]],
+    [true, 'an add job', bridge.AddRouteList, ['Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true]],
+  ])('the add form with aggregation %s runs %s', async (aggregate, _method, called, args) => {
+    const page = pageWithLists();
+    page.aggregateRoutes = aggregate;
+    await page.addFromForm();
+
+    expect(called).toHaveBeenCalledWith(...args);
+    expect(bridge.AddRoutes.mock.calls.length + bridge.AddRouteList.mock.calls.length).toBe(1);
+    expect(page.currentView).toBe('success');
+  });
+
   it('asks the program to stop once, however often the user presses, and ends on what the report says', async () => {
     const page = pageWithLists();
     const call = bridge.pending<JobReport>();

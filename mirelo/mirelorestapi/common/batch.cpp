@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
-#include <span>
 
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
@@ -13,29 +13,41 @@ namespace {
 using mirelorestapimodels::ParseRequest;
 using mirelorestapimodels::ParseResponse;
 
-constexpr std::size_t kChunkSize = 50;
+std::string SentText(std::size_t sent, std::size_t total) {
+  return fmt::format("{} of {} commands sent", sent, total);
+}
 
-// Judges one chunk's reply: its status, its body, and every refused command in it.
-Error CollectChunkReply(const http::Response& response, std::vector<ParseResponse>& results) {
-  Error errors;
+// Judges one chunk's reply: its status, its body, and every refused command in it. The reply holds
+// one element per command, in order; a command counts as applied only when its element is there in
+// a readable 200 reply and carries no error.
+void JudgeChunkReply(const http::Response& response, std::size_t first, std::size_t size,
+                     BatchOutcome& outcome) {
   if (response.statusCode != 200) {
-    errors = Append(errors, Error::Format("wrong status code in response from api: {}", response.status));
+    outcome.error =
+        Append(outcome.error, Error::Format("wrong status code in response from api: {}", response.status));
   }
   auto parsed = mirelorestapimodels::DecodeJson<std::vector<ParseResponse>>(response.body);
-  errors = Append(errors, parsed.error);
+  outcome.error = Append(outcome.error, parsed.error);
   if (!parsed.value.empty()) parsed.value.front().Parse.DynamicData = response.body;
-  for (const ParseResponse& element : parsed.value)
-    errors = Append(errors, RefusedCommandErrors(element.Parse.Status));
-  std::move(parsed.value.begin(), parsed.value.end(), std::back_inserter(results));
-  return errors;
+  const bool readable = response.statusCode == 200 && !parsed.error;
+  for (std::size_t index = 0; index < parsed.value.size(); ++index) {
+    Error refused = RefusedCommandErrors(parsed.value[index].Parse.Status);
+    if (readable && index < size) outcome.applied[first + index] = !refused;
+    outcome.error = Append(outcome.error, std::move(refused));
+  }
+  std::move(parsed.value.begin(), parsed.value.end(), std::back_inserter(outcome.replies));
 }
 
 // A chunk that got no HTTP reply after all its attempts means the router is gone: the rest is not
 // sent, and the error says how much that was and whether the configuration save was in it.
-Error UnsentCommandsError(std::span<const ParseRequest> commands, std::size_t sent) {
+Error UnsentCommandsError(const std::vector<ParseRequest>& commands, std::size_t sent) {
   const bool saveUnsent = commands.back().Parse == kSaveConfigCommand;
   return Error::Format("the router did not answer: {} of {} commands were not sent{}", commands.size() - sent,
                        commands.size(), saveUnsent ? ", the configuration save among them" : "");
+}
+
+bool EndsWithSave(const std::vector<ParseRequest>& commands) {
+  return !commands.empty() && commands.back().Parse == kSaveConfigCommand;
 }
 
 }  // namespace
@@ -50,35 +62,66 @@ Error RefusedCommandErrors(const std::vector<mirelorestapimodels::Status>& statu
   return Combine(refused);
 }
 
-Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(
-    const std::vector<ParseRequest>& commands) const {
-  return SendChunks(commands, ctx_.Stop());
+BatchOutcome keeneticCommon::SendBatch(const std::vector<ParseRequest>& commands,
+                                       const BatchOptions& options) const {
+  BatchOutcome outcome{.applied = std::vector<bool>(commands.size(), false)};
+  for (std::size_t start = 0; start < commands.size(); start += kCommandsPerChunk) {
+    if (ctx_.Stop().Due()) {
+      EndOnStop(commands, start, options, outcome);
+      return outcome;
+    }
+    if (!SendChunk(commands, start, options, outcome)) return outcome;
+  }
+  outcome.saved = EndsWithSave(commands) && outcome.applied.back();
+  return outcome;
 }
 
-Result<std::vector<ParseResponse>> keeneticCommon::SendChunks(
-    const std::vector<ParseRequest>& commands, const operation::StopCondition& requestStop) const {
-  Result<std::vector<ParseResponse>> result;
-  for (std::size_t start = 0; start < commands.size(); start += kChunkSize) {
-    const std::string sent = fmt::format("{} of {} commands sent", start, commands.size());
-    if (Error stopped = ctx_.Stop().Check(sent))
-      return {std::move(result.value), Append(result.error, stopped)};
-    const auto chunk = std::span(commands).subspan(start, std::min(kChunkSize, commands.size() - start));
-    Result<http::Client*> client = GetApiClient();
-    if (client.error) return {std::move(result.value), Append(result.error, client.error)};
-
-    const nlohmann::json body(std::vector<ParseRequest>(chunk.begin(), chunk.end()));
-    const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body), requestStop);
-    // A chunk that went out without a reply is judged like an empty reply with no status.
-    if (reply.Sent()) result.error = Append(result.error, CollectChunkReply(reply.response, result.value));
-    result.error = Append(result.error, reply.error);
-    const std::size_t sentSoFar = start + chunk.size();
-    ctx_.Progress().Counted({operation::CountKind::CommandsSent, sentSoFar, commands.size()});
-    // A stop is reported by the check before the next chunk instead.
-    if (!reply.Received() && !ctx_.Stop().Due() && sentSoFar < commands.size()) {
-      return {std::move(result.value), Append(result.error, UnsentCommandsError(commands, sentSoFar))};
-    }
+bool keeneticCommon::SendChunk(const std::vector<ParseRequest>& commands, std::size_t first,
+                               const BatchOptions& options, BatchOutcome& outcome) const {
+  Result<http::Client*> client = GetApiClient();
+  if (client.error) {
+    outcome.error = Append(outcome.error, client.error);
+    return false;
   }
-  return result;
+  const std::size_t end = std::min(first + kCommandsPerChunk, commands.size());
+  const nlohmann::json body(std::vector<ParseRequest>(commands.begin() + static_cast<std::ptrdiff_t>(first),
+                                                      commands.begin() + static_cast<std::ptrdiff_t>(end)));
+  const auto started = std::chrono::steady_clock::now();
+  const http::Reply reply = client.value->PostJson("/rci/", EncodeJsonBody(body), options.requestStop);
+  session_.Pace().Record(std::chrono::steady_clock::now() - started);
+  // A chunk that went out without a reply is judged like an empty reply with no status.
+  if (reply.Sent()) JudgeChunkReply(reply.response, first, end - first, outcome);
+  outcome.error = Append(outcome.error, reply.error);
+  ctx_.Progress().Counted({operation::CountKind::CommandsSent, end, commands.size()});
+  // A stop is reported by the check before the next chunk instead.
+  if (!reply.Received() && !ctx_.Stop().Due() && end < commands.size()) {
+    outcome.error = Append(outcome.error, UnsentCommandsError(commands, end));
+    return false;
+  }
+  return true;
+}
+
+void keeneticCommon::EndOnStop(const std::vector<ParseRequest>& commands, std::size_t next,
+                               const BatchOptions& options, BatchOutcome& outcome) const {
+  outcome.stopped = true;
+  const bool quiet = options.stopRule == StopRule::EndsQuietly && ctx_.Stop().StopRequested();
+  if (!quiet) outcome.error = Append(outcome.error, ctx_.Stop().Check(SentText(next, commands.size())));
+  // Past the deadline no request may go out any more.
+  const bool anyApplied =
+      std::find(outcome.applied.begin(), outcome.applied.end(), true) != outcome.applied.end();
+  if (!options.saveAfterStop || ctx_.Stop().Expired() || !anyApplied) return;
+  operation::NullProgress silent;  // the caller did not ask for this request's progress
+  const keeneticCommon quietCommon(session_, operation::OperationContext(silent, options.requestStop));
+  const BatchOutcome save =
+      quietCommon.SendBatch({{kSaveConfigCommand}}, {.requestStop = options.requestStop});
+  outcome.saved = save.saved;
+  outcome.error = Append(outcome.error, save.error);
+}
+
+Result<std::vector<ParseResponse>> keeneticCommon::ExecutePostParse(
+    const std::vector<ParseRequest>& commands) const {
+  BatchOutcome outcome = SendBatch(commands, {.requestStop = ctx_.Stop()});
+  return {std::move(outcome.replies), std::move(outcome.error)};
 }
 
 std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<ParseRequest> commands) {
@@ -90,24 +133,25 @@ std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<Pars
   return commands;
 }
 
+BatchOutcome keeneticCommon::ApplyAndSave(const operation::Step& step, std::vector<ParseRequest> commands,
+                                          StopRule rule) const {
+  // Requests end only by the deadline: a stop must not cut a chunk the router may already be applying.
+  const BatchOptions options{.stopRule = rule,
+                             .saveAfterStop = true,
+                             .requestStop = operation::StopCondition(ctx_.Stop().Deadline())};
+  const std::vector<ParseRequest> all = EnsureSaveConfigAtEnd(std::move(commands));
+  BatchOutcome outcome;
+  outcome.error = ctx_.RunStep(step, [&] {
+    outcome = SendBatch(all, options);
+    return outcome.error;
+  });
+  return outcome;
+}
+
 Result<std::vector<ParseResponse>> keeneticCommon::ExecuteAndSave(const operation::Step& step,
                                                                   std::vector<ParseRequest> commands) const {
-  // Requests end only by the deadline: a stop must not cut a chunk the router may already be applying.
-  const operation::StopCondition untilDeadline(ctx_.Stop().Deadline());
-  const std::vector<ParseRequest> all = EnsureSaveConfigAtEnd(std::move(commands));
-  Result<std::vector<ParseResponse>> sent;
-  sent.error = ctx_.RunStep(step, [&] {
-    sent = SendChunks(all, untilDeadline);
-    // Stopped between chunks after the router answered some: save what it applied.
-    const bool savePending = !sent.value.empty() && sent.value.size() < all.size();
-    if (ctx_.Stop().StopRequested() && savePending) {
-      operation::NullProgress silent;  // the caller did not ask for this request's progress
-      const keeneticCommon quiet(session_, operation::OperationContext(silent, untilDeadline));
-      sent.error = Append(sent.error, quiet.ExecutePostParse({{kSaveConfigCommand}}).error);
-    }
-    return sent.error;
-  });
-  return sent;
+  BatchOutcome outcome = ApplyAndSave(step, std::move(commands), StopRule::Fails);
+  return {std::move(outcome.replies), std::move(outcome.error)};
 }
 
 void keeneticCommon::ReportRouterMessages(const std::vector<ParseResponse>& responses) const {

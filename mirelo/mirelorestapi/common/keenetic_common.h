@@ -7,6 +7,7 @@
 
 #include "mirelo/errors/error.h"
 #include "mirelo/http/client.h"
+#include "mirelo/mirelorestapi/common/batch.h"
 #include "mirelo/mirelorestapi/common/router_session.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/mirelorestapimodels/parse.h"
@@ -53,27 +54,42 @@ class keeneticCommon {
   [[nodiscard]] Result<RouterMode> CheckRouterMode() const;
   [[nodiscard]] Result<mirelorestapimodels::Version> Version() const;
 
-  // Sends the commands in chunks of at most 50, every chunk even after failures; returns every parsed
-  // reply element together with all failures combined. Reports the commands sent after each chunk and
-  // sends no further chunk once the context says stop.
+  // The batch engine every command batch goes through: the commands in chunks of at most 50, in
+  // order, each chunk as one request; every command's outcome read from the router's reply; the
+  // commands sent reported after each chunk. The operation's stop (or deadline) is checked before each
+  // chunk; a chunk that got no reply at all ends the batch (the router is gone), and the error then
+  // says how many commands were not sent. The pace of every request is recorded in the session.
+  [[nodiscard]] BatchOutcome SendBatch(const std::vector<mirelorestapimodels::ParseRequest>& commands,
+                                       const BatchOptions& options) const;
+
+  // The batch call every service uses: SendBatch with a stop that fails the batch and may cut the
+  // request in flight. Returns every parsed reply element together with all failures combined.
   [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> ExecutePostParse(
       const std::vector<mirelorestapimodels::ParseRequest>& commands) const;
   // The same commands with "system configuration save" moved (or added) to the end.
   static std::vector<mirelorestapimodels::ParseRequest> EnsureSaveConfigAtEnd(
       std::vector<mirelorestapimodels::ParseRequest> commands);
-  // A configuration change: the commands with the save at the end, sent in chunks as one progress step.
-  // A stop lets the chunk in flight finish and sends no further chunk; the save then still goes out
-  // for what was applied, so the saved configuration equals the running one.
+  // A configuration change: the commands with the save at the end, sent through SendBatch as one
+  // progress step. A stop lets the chunk in flight finish (only the deadline cuts a request) and sends
+  // no further chunk; the save then still goes out for what was applied, so the saved configuration
+  // equals the running one. `rule` says whether that stop fails the change.
+  [[nodiscard]] BatchOutcome ApplyAndSave(const operation::Step& step,
+                                          std::vector<mirelorestapimodels::ParseRequest> commands,
+                                          StopRule rule) const;
+  // ApplyAndSave with a stop that fails the change; the replies and the error.
   [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> ExecuteAndSave(
       const operation::Step& step, std::vector<mirelorestapimodels::ParseRequest> commands) const;
   // Reports every message of the router's replies as a note.
   void ReportRouterMessages(const std::vector<mirelorestapimodels::ParseResponse>& responses) const;
 
  private:
-  // ExecutePostParse with the condition that may cut a request in flight.
-  [[nodiscard]] Result<std::vector<mirelorestapimodels::ParseResponse>> SendChunks(
-      const std::vector<mirelorestapimodels::ParseRequest>& commands,
-      const operation::StopCondition& requestStop) const;
+  // One chunk as one request; its reply judged into the outcome from command `first` on. False when
+  // the batch must end here: no client, or no reply while more was to be sent.
+  bool SendChunk(const std::vector<mirelorestapimodels::ParseRequest>& commands, std::size_t first,
+                 const BatchOptions& options, BatchOutcome& outcome) const;
+  // Ends the batch on a stop or the deadline before the chunk starting at `next`.
+  void EndOnStop(const std::vector<mirelorestapimodels::ParseRequest>& commands, std::size_t next,
+                 const BatchOptions& options, BatchOutcome& outcome) const;
 
   RouterSession& session_;
   operation::OperationContext ctx_;
@@ -87,7 +103,5 @@ template <typename Json>
 std::string EncodeJsonBody(const Json& body) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-
-inline constexpr const char* kSaveConfigCommand = "system configuration save";
 
 }  // namespace mirelo::mirelorestapi

@@ -2,7 +2,8 @@
 
 #include "mirelo/mirelorestapi/ip/route_commands.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
-#include "mirelo/mirelorestapi/ip/route_plan.h"
+#include "mirelo/mirelorestapi/ip/route_list.h"
+#include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/platform/files.h"
 
 namespace mirelo::mirelorestapi {
@@ -10,7 +11,6 @@ namespace {
 
 using mirelocache::RoutingTable;
 using mirelorestapimodels::ParseRequest;
-using mirelorestapimodels::ParseResponse;
 using mirelorestapimodels::RciIpRoute;
 using mirelorestapimodels::RciShowIpRoute;
 using operation::Note;
@@ -79,12 +79,8 @@ Error keeneticIp::AddRoutesFromBatUrl(const std::string& url, const std::string&
   if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
   Result<std::vector<RciShowIpRoute>> table = ShowIpRoute(interfaceId);
   if (table.error) return table.error;
-  Result<std::string> text;
-  Error downloadError = common_.Context().RunStep({.kind = StepKind::FetchRouteList, .source = url}, [&] {
-    text = DownloadRouteList(url, downloadTimeout);
-    return text.error;
-  });
-  if (downloadError) return downloadError;
+  const Result<std::string> text = FetchRouteList(url, common_.Context(), downloadTimeout);
+  if (text.error) return text.error;
   return addRoutesFromText(text.value, interfaceId, table.value,
                            {.kind = NoteKind::NothingToAddFromUrl, .source = url},
                            {.kind = StepKind::AddRoutesFromUrl, .interfaceId = interfaceId, .source = url});
@@ -104,12 +100,9 @@ Error keeneticIp::addRoutesFromText(std::string_view text, const std::string& in
     common_.Context().Report(nothingToAdd);
     return {};
   }
-  // Reset before sending: whatever the batch's outcome, the table has changed.
-  common_.Session().Cache().SetRoutes(nullptr);
-  adding.count = commands.size();
-  Result<std::vector<ParseResponse>> sent = common_.ExecuteAndSave(adding, std::move(commands));
+  const BatchOutcome sent = SendRouteCommands(std::move(adding), std::move(commands), StopRule::Fails);
   Error result = Append(plan.value.invalidLines, sent.error);
-  common_.ReportRouterMessages(sent.value);
+  common_.ReportRouterMessages(sent.replies);
   return result;
 }
 
@@ -119,16 +112,19 @@ Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std:
     return {};
   }
   if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return badId;
-  std::vector<ParseRequest> commands;
-  for (const RciIpRoute& route : routes) {
-    if (route.Interface != interfaceId) continue;
-    Result<std::string> command = DeleteRouteCommand(route, interfaceId);
-    if (command.error) return command.error;
-    commands.push_back({std::move(command.value)});
-  }
+  Result<std::vector<ParseRequest>> commands = DeleteRouteCommands(routes, interfaceId);
+  if (commands.error) return commands.error;
+  return SendRouteCommands({.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId},
+                           std::move(commands.value), StopRule::Fails)
+      .error;
+}
+
+BatchOutcome keeneticIp::SendRouteCommands(Step step, std::vector<ParseRequest> commands,
+                                           StopRule rule) const {
+  // Reset before sending: whatever the batch's outcome, the table has changed.
   common_.Session().Cache().SetRoutes(nullptr);
-  const Step deleting{.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId, .count = commands.size()};
-  return common_.ExecuteAndSave(deleting, std::move(commands)).error;
+  step.count = commands.size();
+  return common_.ApplyAndSave(step, std::move(commands), rule);
 }
 
 }  // namespace mirelo::mirelorestapi

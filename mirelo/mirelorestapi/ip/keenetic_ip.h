@@ -44,8 +44,15 @@ class keeneticIp {
   [[nodiscard]] Error DeleteRoutes(const std::vector<mirelorestapimodels::RciIpRoute>& routes,
                                    const std::string& interfaceId) const;
 
+  // The one way routes change, for the operations above and the route jobs alike: resets the stored
+  // routing table (whatever the outcome, the table changes), then applies the commands with the save
+  // last (keeneticCommon::ApplyAndSave) as the step, whose count becomes the number of commands.
+  [[nodiscard]] BatchOutcome SendRouteCommands(operation::Step step,
+                                               std::vector<mirelorestapimodels::ParseRequest> commands,
+                                               StopRule rule) const;
+
  private:
-  // Steps shared by both add operations once the route-list text is at hand.
+  // What both add operations do once the route-list text is at hand.
   // `nothingToAdd` is reported when every route is covered; `adding` is the sending step, whose count
   // is filled in here.
   [[nodiscard]] Error addRoutesFromText(std::string_view text, const std::string& interfaceId,

@@ -38,9 +38,12 @@ Error CheckInterfaceIdForDeleting(const std::string& interfaceId) {
   return CheckCommandWord("interface id", interfaceId);
 }
 
-std::string AddRouteCommand(const netaddr::Ipv4Network& network, const std::string& interfaceId) {
-  return fmt::format("ip route {} {} {} auto", Dotted(network.address), Dotted(MaskOf(network.length)),
-                     interfaceId);
+std::string AddRouteCommand(std::string_view network, std::string_view mask, std::string_view interfaceId) {
+  return fmt::format("ip route {} {} {} auto", network, mask, interfaceId);
+}
+
+std::string AddRouteCommand(const netaddr::Ipv4Network& network, std::string_view interfaceId) {
+  return AddRouteCommand(Dotted(network.address), Dotted(MaskOf(network.length)), interfaceId);
 }
 
 Result<std::string> DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route,
@@ -52,6 +55,27 @@ Result<std::string> DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& ro
   Error bad = Append(CheckDottedAddress("network", route.Network), CheckDottedAddress("mask", route.Mask));
   if (bad) return {{}, bad};
   return {fmt::format("no ip route {} {} {}", route.Network, route.Mask, interfaceId), {}};
+}
+
+std::vector<mirelorestapimodels::ParseRequest> AddRouteCommands(
+    const std::vector<netaddr::Ipv4Network>& networks, std::string_view interfaceId) {
+  std::vector<mirelorestapimodels::ParseRequest> commands;
+  commands.reserve(networks.size());
+  for (const netaddr::Ipv4Network& network : networks)
+    commands.push_back({AddRouteCommand(network, interfaceId)});
+  return commands;
+}
+
+Result<std::vector<mirelorestapimodels::ParseRequest>> DeleteRouteCommands(
+    const std::vector<mirelorestapimodels::RciIpRoute>& routes, const std::string& interfaceId) {
+  std::vector<mirelorestapimodels::ParseRequest> commands;
+  for (const mirelorestapimodels::RciIpRoute& route : routes) {
+    if (route.Interface != interfaceId) continue;
+    Result<std::string> command = DeleteRouteCommand(route, interfaceId);
+    if (command.error) return {{}, command.error};
+    commands.push_back({std::move(command.value)});
+  }
+  return {std::move(commands), {}};
 }
 
 std::optional<netaddr::Ipv4Network> UserRouteNetwork(const mirelorestapimodels::RciIpRoute& route) {

@@ -18,13 +18,6 @@ using mirelorestapimodels::RciIpRoute;
 using netaddr::Ipv4Network;
 using operation::StepKind;
 
-// The router library's request size: 50 commands, the save counted among them.
-constexpr std::size_t kCommandsPerBatch = 50;
-
-std::size_t BatchesFor(std::size_t commands) {
-  return commands == 0 ? 0 : (commands + 1 + kCommandsPerBatch - 1) / kCommandsPerBatch;
-}
-
 struct NetworkHash {
   std::size_t operator()(const Ipv4Network& network) const {
     return std::hash<uint64_t>{}((uint64_t{network.address} << 8) | static_cast<uint64_t>(network.length));
@@ -98,7 +91,7 @@ struct SyncPlan {
   std::size_t listedBeforeAggregation = 0;
   std::size_t listed = 0;
   std::vector<Ipv4Network> toAdd;
-  std::vector<const RciIpRoute*> toDelete;
+  std::vector<RciIpRoute> toDelete;
   std::size_t unchanged = 0;
 };
 
@@ -115,103 +108,28 @@ SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, RouteJobOptions 
     if (!present.contains(route)) plan.toAdd.push_back(route);
   }
   for (std::size_t i = 0; i < user.routes.size(); ++i) {
-    if (!wantedSet.contains(user.networks[i])) plan.toDelete.push_back(&user.routes[i]);
+    if (!wantedSet.contains(user.networks[i])) plan.toDelete.push_back(user.routes[i]);
   }
   plan.unchanged = plan.listed - plan.toAdd.size();
   return plan;
 }
 
-// Sends the commands in batches with the save last. Between batches the stop is honoured; after a
-// stop the save still goes out alone for what was applied. Batches go through a quiet context so the
-// job reports its own count over the whole list.
-class BatchSender {
- public:
-  BatchSender(RouterSession& session, const operation::OperationContext& ctx)
-      : session_(session),
-        ctx_(ctx),
-        quiet_(session,
-               operation::OperationContext(silent_, operation::StopCondition(ctx.Stop().Deadline()))) {}
-
-  struct Outcome {
-    std::vector<bool> applied;  // per command
-    bool stopped = false;
-    bool saved = false;
-    Error error;
-  };
-
-  Outcome Send(const std::vector<ParseRequest>& commands) const {
-    Outcome outcome{.applied = std::vector<bool>(commands.size(), false)};
-    const std::vector<ParseRequest> all = keeneticCommon::EnsureSaveConfigAtEnd(commands);
-    bool anyApplied = false;
-    for (std::size_t start = 0; start < all.size(); start += kCommandsPerBatch) {
-      if (ctx_.Stop().Due()) {
-        outcome.stopped = true;
-        if (!ctx_.Stop().StopRequested())
-          outcome.error = Append(outcome.error, ctx_.Stop().Check(SentText(start, all.size())));
-        if (anyApplied) outcome.saved = SendBatch({{kSaveConfigCommand}}, outcome.error);
-        return outcome;
-      }
-      const std::size_t end = std::min(start + kCommandsPerBatch, all.size());
-      const bool answered = SendBatch(
-          {all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end)},
-          outcome.error);
-      for (std::size_t i = start; i < std::min(end, commands.size()); ++i) outcome.applied[i] = answered;
-      anyApplied = anyApplied || answered;
-      if (end == all.size()) outcome.saved = answered;
-      ctx_.Progress().Counted({operation::CountKind::CommandsSent, end, all.size()});
-    }
-    return outcome;
-  }
-
- private:
-  static std::string SentText(std::size_t done, std::size_t total) {
-    return fmt::format("{} of {} commands sent", done, total);
-  }
-
-  // One request; true when the router answered it without any failure.
-  bool SendBatch(const std::vector<ParseRequest>& batch, Error& errors) const {
-    const auto started = std::chrono::steady_clock::now();
-    const Error failed = quiet_.ExecutePostParse(batch).error;
-    session_.Pace().Record(std::chrono::steady_clock::now() - started);
-    errors = Append(errors, failed);
-    return !failed;
-  }
-
-  RouterSession& session_;
-  const operation::OperationContext& ctx_;
-  operation::NullProgress silent_;
-  keeneticCommon quiet_;
-};
-
-std::vector<ParseRequest> AddCommands(const std::vector<Ipv4Network>& routes,
-                                      const std::string& interfaceId) {
-  std::vector<ParseRequest> commands;
-  commands.reserve(routes.size());
-  for (const Ipv4Network& route : routes) commands.push_back({AddRouteCommand(route, interfaceId)});
-  return commands;
-}
-
-// Runs the commands as one step and turns the outcome into a report; the first `additions` commands
-// add routes, the rest delete.
-JobReport SendJob(RouterSession& session, const operation::OperationContext& ctx, operation::Step step,
-                  const std::vector<ParseRequest>& commands, std::size_t additions) {
+// Sends the commands as one step through the route engine and turns the outcome into a report; the
+// first `additions` commands add routes, the rest delete. A stop is the report's to tell, not an error.
+JobReport SendJob(const keeneticIp& ip, const operation::Step& step, std::vector<ParseRequest> commands,
+                  std::size_t additions) {
   JobReport report;
   if (commands.empty()) return report;
-  session.Cache().SetRoutes(nullptr);  // whatever happens, the table changes
-  step.count = commands.size();
-  BatchSender::Outcome outcome;
-  const Error stepError = ctx.RunStep(step, [&] {
-    outcome = BatchSender(session, ctx).Send(commands);
-    return outcome.error;
-  });
-  for (std::size_t i = 0; i < commands.size(); ++i) {
+  const std::size_t count = commands.size();
+  BatchOutcome outcome = ip.SendRouteCommands(step, std::move(commands), StopRule::EndsQuietly);
+  for (std::size_t i = 0; i < count; ++i) {
     std::size_t& counter = i < additions ? (outcome.applied[i] ? report.added : report.notAdded)
                                          : (outcome.applied[i] ? report.deleted : report.notDeleted);
     ++counter;
   }
   report.stopped = outcome.stopped;
   report.saved = outcome.saved;
-  report.error = stepError;
+  report.error = std::move(outcome.error);
   return report;
 }
 
@@ -235,7 +153,7 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
   preview.sources = CountAgainst(listed.sources, coverage);
   preview.newBeforeAggregation = fresh.size();
   preview.newRoutes = MaybeAggregate(std::move(fresh), options).size();
-  preview.batches = BatchesFor(preview.newRoutes);
+  preview.batches = ChunksForChange(preview.newRoutes);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
 }
@@ -255,7 +173,7 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
                       .toAdd = plan.toAdd.size(),
                       .toDelete = plan.toDelete.size(),
                       .unchanged = plan.unchanged};
-  preview.batches = BatchesFor(preview.toAdd + preview.toDelete);
+  preview.batches = ChunksForChange(preview.toAdd + preview.toDelete);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
 }
@@ -272,9 +190,10 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
   const std::vector<Ipv4Network> fresh = MaybeAggregate(
       MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
       options);
-  const std::vector<ParseRequest> commands = AddCommands(fresh, interfaceId);
-  return SendJob(session_, ctx_, {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId}, commands,
-                 commands.size());
+  std::vector<ParseRequest> commands = AddRouteCommands(fresh, interfaceId);
+  const std::size_t additions = commands.size();
+  return SendJob(ip, {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId}, std::move(commands),
+                 additions);
 }
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
@@ -290,13 +209,11 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
       return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
   }
   const SyncPlan plan = PlanSync(listed, user.value, options);
-  std::vector<ParseRequest> commands = AddCommands(plan.toAdd, interfaceId);
-  for (const RciIpRoute* route : plan.toDelete) {
-    Result<std::string> command = DeleteRouteCommand(*route, interfaceId);
-    if (command.error) return Failed(command.error);
-    commands.push_back({std::move(command.value)});
-  }
-  return SendJob(session_, ctx_, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, commands,
+  Result<std::vector<ParseRequest>> deletions = DeleteRouteCommands(plan.toDelete, interfaceId);
+  if (deletions.error) return Failed(deletions.error);
+  std::vector<ParseRequest> commands = AddRouteCommands(plan.toAdd, interfaceId);
+  std::move(deletions.value.begin(), deletions.value.end(), std::back_inserter(commands));
+  return SendJob(ip, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, std::move(commands),
                  plan.toAdd.size());
 }
 

@@ -53,15 +53,16 @@ struct SyncPreview {
   std::optional<std::chrono::milliseconds> estimate;
 };
 
-// What a job applied. Commands count as applied once the router answered their batch without a
-// transport failure; refused commands are in `error`.
+// What a job applied. A command counts as applied when the router's reply answers it without an
+// error (see BatchOutcome::applied); the other commands of its batch are judged each on their own.
+// Refused commands are in `error`.
 struct JobReport {
   std::size_t added = 0;
   std::size_t deleted = 0;
   std::size_t notAdded = 0;
   std::size_t notDeleted = 0;
   bool stopped = false;  // ended early on a stop request or the deadline
-  bool saved = false;    // "system configuration save" was answered
+  bool saved = false;    // "system configuration save" was answered without an error
   Error error;
 };
 

@@ -36,16 +36,24 @@ class RoutePattern {
   std::unique_ptr<re2::RE2> compiled_;
 };
 
-// Calls `visit` with every non-empty piece of the text between line feeds, in order. A carriage return
-// before a line feed stays at the end of its piece. `visit` returns false to stop early.
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit&& visit) {
+// Takes the next non-empty piece of the text between line feeds off its front; none when only empty
+// pieces are left. A carriage return before a line feed stays at the end of its piece.
+inline std::optional<std::string_view> TakeLine(std::string_view& text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
-    if (!line.empty() && !visit(line)) return;
-    if (end == std::string_view::npos) return;
-    text.remove_prefix(end + 1);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty()) return line;
+  }
+  return std::nullopt;
+}
+
+// Calls `visit` with every non-empty piece of the text between line feeds, in order (see TakeLine).
+// `visit` returns false to stop early.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+  while (const std::optional<std::string_view> line = TakeLine(text)) {
+    if (!visit(*line)) return;
   }
 }
 

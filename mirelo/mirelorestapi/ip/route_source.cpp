@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "mirelo/mirelorestapi/ip/route_conversion.h"
-#include "mirelo/mirelorestapi/ip/route_list_download.h"
-#include "mirelo/mirelorestapi/ip/route_pattern.h"
+#include "mirelo/mirelorestapi/ip/route_list.h"
 #include "mirelo/platform/files.h"
-#include "mirelo/text/utf8.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -18,41 +15,24 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-void RecordInvalid(SourcePreview& preview, std::string_view line) {
-  ++preview.invalidLines;
-  if (preview.shownInvalidLines.size() < kInvalidLinesShown) {
-    preview.shownInvalidLines.push_back(text::ReplaceInvalidUtf8(std::string(line)));
-  }
-}
-
-// The network of a route line, or none when the line is not one or does not convert. A length of 0
-// is refused too: it comes from a mask that is not a run of ones (or from 0.0.0.0) and would send
-// all traffic through the interface.
-std::optional<netaddr::Ipv4Network> RouteNetwork(const RoutePattern& pattern, std::string_view line) {
-  const std::optional<RouteLine> route = pattern.Match(line);
-  if (!route) return std::nullopt;
-  const Result<netaddr::Prefix> prefix = ConvertRouteLine(route->network, route->mask);
-  if (prefix.error) return std::nullopt;
-  std::optional<netaddr::Ipv4Network> network = prefix.value.AsIpv4Network();
-  if (network && network->length == 0) return std::nullopt;
-  return network;
-}
-
 }  // namespace
 
 bool IsUrlSource(std::string_view source) {
   return StartsWithNoCase(source, "http://") || StartsWithNoCase(source, "https://");
 }
 
+Result<std::string> FetchRouteList(const std::string& url, const operation::OperationContext& ctx,
+                                   std::chrono::milliseconds timeout) {
+  Result<std::string> text;
+  const Error error = ctx.RunStep({.kind = operation::StepKind::FetchRouteList, .source = url}, [&] {
+    text = DownloadRouteList(url, timeout);
+    return text.error;
+  });
+  return {std::move(text.value), error};
+}
+
 Result<std::string> ReadRouteSource(const std::string& source, const operation::OperationContext& ctx) {
-  if (IsUrlSource(source)) {
-    Result<std::string> text;
-    const Error error = ctx.RunStep({.kind = operation::StepKind::FetchRouteList, .source = source}, [&] {
-      text = DownloadRouteList(source);
-      return text.error;
-    });
-    return {std::move(text.value), error};
-  }
+  if (IsUrlSource(source)) return FetchRouteList(source, ctx);
   const Result<std::string> path = platform::AbsolutePath(source);
   if (path.error) return {{}, path.error};
   return platform::ReadWholeFile(path.value);
@@ -60,19 +40,14 @@ Result<std::string> ReadRouteSource(const std::string& source, const operation::
 
 SourceRoutes ParseRouteSource(std::string source, std::string_view text) {
   SourceRoutes parsed;
-  parsed.preview.source = std::move(source);
-  const RoutePattern pattern;
-  ForEachLine(text, [&](std::string_view line) {
-    ++parsed.preview.lines;
-    const std::optional<netaddr::Ipv4Network> network = RouteNetwork(pattern, line);
-    if (!network) {
-      RecordInvalid(parsed.preview, line);
-      return true;
-    }
-    ++parsed.preview.routeLines;
-    parsed.routes.push_back(*network);
-    return true;
-  });
+  RouteListReader reader(text, BadRouteLine::IsInvalid);
+  while (const std::optional<ListedRoute> route = reader.Next()) parsed.routes.push_back(*route->network);
+  SourcePreview& preview = parsed.preview;
+  preview.source = std::move(source);
+  preview.lines = reader.Lines();
+  preview.routeLines = reader.RouteLines();
+  preview.invalidLines = reader.Invalid().Count();
+  preview.shownInvalidLines = reader.Invalid().Shown();
   return parsed;
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mirelo/errors/error.h"
+#include "mirelo/mirelorestapi/ip/route_list_download.h"
 #include "mirelo/netaddr/prefix.h"
 #include "mirelo/operation/context.h"
 
 namespace mirelo::mirelorestapi {
-
-// How many invalid lines a preview quotes; the rest are only counted.
-inline constexpr std::size_t kInvalidLinesShown = 20;
 
 // One route-list source as a preview shows it.
 struct SourcePreview {
@@ -20,7 +19,7 @@ struct SourcePreview {
   std::size_t lines = 0;         // non-empty lines
   std::size_t routeLines = 0;    // lines that gave a route
   std::size_t invalidLines = 0;  // every other non-empty line, including routes that do not convert
-  std::vector<std::string> shownInvalidLines;  // the first kInvalidLinesShown of them
+  std::vector<std::string> shownInvalidLines;  // the first of them (kInvalidLinesShown)
   std::size_t covered = 0;                     // route lines the interface already routes
   std::size_t fresh = 0;                       // route lines it does not
   Error error;                                 // the source could not be read
@@ -35,12 +34,18 @@ struct SourceRoutes {
 // True for an http:// or https:// address (any letter case); everything else is a file path.
 bool IsUrlSource(std::string_view source);
 
-// Reads a file (made absolute first) or downloads a URL as a reported step.
+// Downloads a route list as a reported step (DownloadRouteList within `timeout`).
+[[nodiscard]] Result<std::string> FetchRouteList(
+    const std::string& url, const operation::OperationContext& ctx,
+    std::chrono::milliseconds timeout = kRouteListDownloadTimeout);
+
+// Reads a file (made absolute first) or fetches a URL.
 [[nodiscard]] Result<std::string> ReadRouteSource(const std::string& source,
                                                   const operation::OperationContext& ctx);
 
-// Cuts a route-list text into routes by the route-list rules. Lines that do not match, and route
-// lines whose network or mask does not convert, are invalid: counted and the first ones quoted.
+// Cuts a route-list text into routes by the route jobs' rules (BadRouteLine::IsInvalid): lines that
+// do not match, route lines that do not convert and routes of length 0 are invalid, counted and the
+// first ones quoted.
 SourceRoutes ParseRouteSource(std::string source, std::string_view text);
 
 // Reads and parses a source; a read failure leaves the routes empty and sets preview.error.

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <stop_token>
 #include <thread>
 
@@ -27,7 +29,10 @@ std::vector<ParseRequest> RouteCommands(int count) {
 
 class Batch : public mirelo::testing::RouterFixture {
  protected:
-  void SetUp() override {
+  void SetUp() override { FreshRouter(); }
+  // A router as new, with Wireguard0, signed in again.
+  void FreshRouter() {
+    sim_.Reset();
     sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
     SignIn();
   }
@@ -128,39 +133,104 @@ TEST_F(Batch, AReplyLostAfterTheRouterActedReachesItAtMostFourTimes) {
   EXPECT_GE(sim_.Commands().size(), 50U);
 }
 
-// A stop during a chunk lets the router finish it and answer, sends no further chunk, and still saves
-// what was applied; the error says where the change stopped.
-TEST_F(Batch, AStopDuringAChunkOfAChangeLetsItFinishAndSavesWhatWasApplied) {
-  router_sim::Fault slow;
-  slow.method = "POST";
-  slow.path_prefix = "/rci/";
-  slow.count = 1;
-  slow.delay = std::chrono::milliseconds(300);
-  sim_.AddFault(slow);
-  sim_.ClearRequests();
-  std::stop_source stop;
-  const mirelo::mirelorestapi::keeneticCommon common(
-      Session(),
-      mirelo::operation::OperationContext(console_, mirelo::operation::StopCondition(stop.get_token())));
-  mirelo::Result<std::vector<mirelo::mirelorestapimodels::ParseResponse>> result;
-  std::atomic<bool> done{false};
-  std::thread change([&] {
-    result =
-        common.ExecuteAndSave({.kind = mirelo::operation::StepKind::AddRoutesFromFile}, RouteCommands(120));
-    done = true;
-  });
-  while (!done && RequestsTo("POST", "/rci/").empty())
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  stop.request_stop();
-  change.join();
+// Each command's outcome is read from its own element of the chunk's reply: 60 route commands and the
+// save, in chunks of 50 and 11, under faults on the first (or only the second) chunk.
+TEST_F(Batch, EachCommandCountsAsAppliedOnlyWhenItsOwnReplyElementSaysSo) {
+  std::string fortyNine;
+  for (int element = 0; element < 49; ++element)
+    fortyNine += std::string(element ? "," : "") + R"({"parse":{"status":[]}})";
+  struct Case {
+    const char* name;
+    router_sim::Fault fault;
+    std::vector<std::size_t> notApplied;  // positions in the list of 61
+    bool saved;
+    const char* error;  // the beginning of the batch's error; empty for none
+  };
+  router_sim::Fault refusedSecond{.method = "POST", .path_prefix = "/rci/"};
+  refusedSecond.refuse_command = 2;
+  router_sim::Fault refusedSave = refusedSecond;
+  refusedSave.after = 1;
+  refusedSave.refuse_command = 11;
+  router_sim::Fault shortReply = ReplyFault("POST", "/rci/", 200, "[" + fortyNine + "]");
+  shortReply.pass_through = true;
+  router_sim::Fault unreadable = ReplyFault("POST", "/rci/", 200, "<html>busy</html>");
+  unreadable.pass_through = true;
+  router_sim::Fault wrongStatus = ReplyFault("POST", "/rci/", 500, "[" + fortyNine + ",{}]");
+  wrongStatus.pass_through = true;
+  std::vector<std::size_t> firstChunk(50);
+  std::iota(firstChunk.begin(), firstChunk.end(), 0);
+  const std::vector<Case> cases = {
+      {"every element clean", {.method = "GET", .path_prefix = "/nothing"}, {}, true, ""},
+      {"second command refused",
+       refusedSecond,
+       {1},
+       true,
+       "error - 7405601 - Command::Base - refused: ip route"},
+      {"save refused", refusedSave, {60}, false, "error - 7405601 - Command::Base - refused: system"},
+      // The router's reply is not counted against the commands: only the missing answer tells.
+      {"reply one element short", shortReply, {49}, true, ""},
+      {"reply that is not JSON", unreadable, firstChunk, true, "[json.exception.parse_error"},
+      {"full reply with status 500", wrongStatus, firstChunk, true,
+       "wrong status code in response from api: 500"},
+  };
+  for (const Case& c : cases) {
+    FreshRouter();
+    sim_.AddFault(c.fault);
+    mirelo::mirelorestapi::BatchOutcome outcome;
+    CaptureStdout([&] {
+      outcome = Common().ApplyAndSave({.kind = mirelo::operation::StepKind::AddRoutesFromFile},
+                                      RouteCommands(60), mirelo::mirelorestapi::StopRule::Fails);
+    });
+    std::vector<std::size_t> notApplied;
+    for (std::size_t i = 0; i < outcome.applied.size(); ++i)
+      if (!outcome.applied[i]) notApplied.push_back(i);
+    EXPECT_EQ(outcome.applied.size(), 61U) << c.name;
+    EXPECT_EQ(notApplied, c.notApplied) << c.name;
+    EXPECT_EQ(outcome.saved, c.saved) << c.name;
+    EXPECT_TRUE(outcome.error.Text().starts_with(c.error)) << c.name << ": " << outcome.error.Text();
+    EXPECT_EQ(static_cast<bool>(outcome.error), *c.error != '\0') << c.name;
+    EXPECT_FALSE(outcome.stopped) << c.name;
+  }
+}
 
-  EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{50, 1}));
-  EXPECT_EQ(sim_.Commands().back(), "system configuration save");
-  EXPECT_EQ(sim_.SavedUserRoutes(), sim_.UserRoutes());
-  EXPECT_EQ(sim_.UserRoutes().size(), 50U);
-  EXPECT_EQ(result.value.size(), 50U);
-  EXPECT_THAT(result.error.Text(), HasSubstr("the operation was stopped (50 of 121 commands sent)"));
-  EXPECT_THAT(result.error.Text(), ::testing::Not(HasSubstr("cut short")));
+// A stop during a chunk lets the router finish it and answer, sends no further chunk, and still saves
+// what was applied. Whether the stop is a failure is the caller's rule.
+TEST_F(Batch, AStopDuringAChunkOfAChangeLetsItFinishAndSavesWhatWasApplied) {
+  using mirelo::mirelorestapi::StopRule;
+  for (const StopRule rule : {StopRule::Fails, StopRule::EndsQuietly}) {
+    FreshRouter();
+    router_sim::Fault slow{.method = "POST", .path_prefix = "/rci/", .delay = std::chrono::milliseconds(300)};
+    sim_.AddFault(slow);
+    std::stop_source stop;
+    const mirelo::mirelorestapi::keeneticCommon common(
+        Session(),
+        mirelo::operation::OperationContext(console_, mirelo::operation::StopCondition(stop.get_token())));
+    mirelo::mirelorestapi::BatchOutcome outcome;
+    std::atomic<bool> done{false};
+    std::thread change([&] {
+      outcome = common.ApplyAndSave({.kind = mirelo::operation::StepKind::AddRoutesFromFile},
+                                    RouteCommands(120), rule);
+      done = true;
+    });
+    while (!done && RequestsTo("POST", "/rci/").empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    stop.request_stop();
+    change.join();
+
+    EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{50, 1}));
+    EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+    EXPECT_EQ(sim_.SavedUserRoutes(), sim_.UserRoutes());
+    EXPECT_EQ(sim_.UserRoutes().size(), 50U);
+    EXPECT_EQ(outcome.replies.size(), 50U);
+    EXPECT_EQ(std::count(outcome.applied.begin(), outcome.applied.end(), true), 50);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(outcome.saved);
+    if (rule == StopRule::Fails) {
+      EXPECT_THAT(outcome.error.Text(), HasSubstr("the operation was stopped (50 of 121 commands sent)"));
+    } else {
+      EXPECT_FALSE(outcome.error) << outcome.error.Text();
+    }
+  }
 }
 
 }  // namespace
