@@ -22,9 +22,10 @@ bool IsSuccess(long statusCode) {
 
 }  // namespace
 
-Result<std::string> DownloadRouteList(const std::string& url, std::chrono::milliseconds timeout) {
+Result<std::string> DownloadRouteList(const std::string& url, const operation::StopCondition& stop,
+                                      std::chrono::milliseconds timeout) {
   http::Client client(DownloadOptions(timeout));
-  http::Reply reply = client.Get(url);
+  http::Reply reply = client.Get(url, stop);
   if (reply.error) return {{}, reply.error};
   http::Response& response = reply.response;
   if (!IsSuccess(response.statusCode)) {

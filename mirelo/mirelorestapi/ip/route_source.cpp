@@ -25,7 +25,7 @@ Result<std::string> FetchRouteList(const std::string& url, const operation::Oper
                                    std::chrono::milliseconds timeout) {
   Result<std::string> text;
   const Error error = ctx.RunStep({.kind = operation::StepKind::FetchRouteList, .source = url}, [&] {
-    text = DownloadRouteList(url, timeout);
+    text = DownloadRouteList(url, ctx.Stop(), timeout);
     return text.error;
   });
   return {std::move(text.value), error};

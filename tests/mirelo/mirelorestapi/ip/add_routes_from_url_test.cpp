@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stop_token>
+#include <thread>
+
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 #include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
@@ -105,6 +108,34 @@ TEST_F(AddRoutesFromBatUrl, AListTricklingPastTheTimeOutIsCut) {
   const Error error = Add(web_.Url("/trickle"));
   EXPECT_THAT(error.Text(), HasSubstr("timed out"));
   EXPECT_EQ(web_.Hits("/trickle"), 1);
+  EXPECT_EQ(Batches(), 0u);
+}
+
+// A stop or the deadline ends a download in flight, whatever time the download itself has left.
+TEST_F(AddRoutesFromBatUrl, AStopOrTheDeadlineCutsADownloadInFlight) {
+  Console([&] { ASSERT_FALSE(Ip().ShowIpRoute(kTunnel).error); });  // stored: only the download is left
+  const std::string url = web_.Url("/slow");
+  for (const bool stopAsked : {true, false}) {
+    std::stop_source stop;
+    const auto deadline = stopAsked ? operation::StopCondition::Clock::time_point::max()
+                                    : operation::StopCondition::Clock::now() + std::chrono::milliseconds(200);
+    const mirelorestapi::keeneticIp ip(
+        Session(),
+        operation::OperationContext(console_, operation::StopCondition(stop.get_token(), deadline)));
+    const int hitsBefore = web_.Hits("/slow");
+    Error error;
+    Console([&] {
+      std::thread add([&] { error = ip.AddRoutesFromBatUrl(url, kTunnel, std::chrono::minutes(1)); });
+      if (stopAsked) {
+        while (web_.Hits("/slow") == hitsBefore) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stop.request_stop();
+      }
+      add.join();
+    });
+    EXPECT_THAT(error.Text(),
+                HasSubstr(stopAsked ? "the operation was stopped (GET \"" + url + "\" cut short)"
+                                    : "the operation ran out of time"));
+  }
   EXPECT_EQ(Batches(), 0u);
 }
 
