@@ -59,8 +59,8 @@ void CheckDeletion(FuzzedDataProvider& provider) {
   route.Mask = provider.ConsumeRandomLengthString(24);
   route.Host = provider.ConsumeRandomLengthString(24);
   const std::string interfaceId = provider.ConsumeRandomLengthString(24);
-  const bool idAccepted = !mirelo::mirelorestapi::CheckInterfaceIdForDeleting(interfaceId);
-  Require(idAccepted == IsCommandWord(interfaceId), "a deleting interface id is exactly one command word");
+  const bool idAccepted = !mirelo::mirelorestapi::CheckInterfaceId(interfaceId);
+  Require(idAccepted == IsCommandWord(interfaceId), "an interface id is exactly one command word");
   if (!idAccepted) return;
 
   const mirelo::Result<std::string> command = mirelo::mirelorestapi::DeleteRouteCommand(route, interfaceId);
@@ -83,9 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string value(reinterpret_cast<const char*>(data), size);
   const bool accepted = !mirelo::mirelorestapi::CheckCommandWord("value", value);
   Require(accepted == IsCommandWord(value), "a command word is accepted exactly by its allow-list");
-  const bool interfaceAccepted = !mirelo::mirelorestapi::CheckInterfaceIdForCommands(value);
-  Require(interfaceAccepted == (value.empty() || IsCommandWord(value)),
-          "an interface id is accepted when it is one command word (or empty)");
 
   const std::string segment = mirelo::mirelorestapi::PathSegment(value);
   Require(segment.find_first_of("/?#") == std::string::npos, "a path segment holds no separator");

@@ -1,6 +1,7 @@
 #include "mirelo/router/interface_route_jobs.h"
 
 #include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
 
 namespace mirelo::router {
 
@@ -14,6 +15,7 @@ InterfaceRouteJobs::InterfaceRouteJobs(mirelorestapi::RouterSession& session, op
 
 Error InterfaceRouteJobs::CheckInterfaceOnce() const {
   if (checked_) return {};
+  if (Error badId = mirelorestapi::CheckInterfaceId(interfaceId_)) return badId;
   if (Error missing = mirelorestapi::checks(session_, ctx_).CheckInterfaceExists(interfaceId_))
     return missing;
   checked_ = true;

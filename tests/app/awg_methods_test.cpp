@@ -95,8 +95,7 @@ TEST_F(AwgMethodsTest, AnImportWithoutCreatedIdLeadsToAConfigureFailure) {
 
   const mirelo::Error configured =
       Quietly([&] { return app_.ConfigureAWGInterface(AwgConf(), created.value); });
-  EXPECT_EQ(configured.Text(),
-            "ошибка настройки соединения: please specify a keenetic interface id via flag/field/variable");
+  EXPECT_EQ(configured.Text(), "ошибка настройки соединения: no interface id given: nothing was sent");
 }
 
 TEST_F(AwgMethodsTest, ConfigureAwgInterfacePausesAndSwitchesGlobalIpOnWhenTheValuesMatch) {

@@ -15,7 +15,7 @@ class checks {
   // Success when the router has an interface with exactly this id (a fresh fetch of the list).
   [[nodiscard]] Error CheckInterfaceExists(const std::string& id) const;
 
-  // Fails for an empty id; sends nothing.
+  // Fails for an id that mirelorestapi::CheckInterfaceId refuses; sends nothing.
   [[nodiscard]] Error CheckInterfaceId(const std::string& id) const;
 
   // Fails when a WireGuard interface of the router already has the file's peer key, endpoint and

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "mirelo/mirelorestapi/checks/checks.h"
+#include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 
 namespace mirelo::mirelorestapi {
@@ -17,8 +18,7 @@ Error checks::CheckInterfaceExists(const std::string& id) const {
 }
 
 Error checks::CheckInterfaceId(const std::string& id) const {
-  if (id.empty()) return Error::New("please specify a keenetic interface id via flag/field/variable");
-  return {};
+  return mirelorestapi::CheckInterfaceId(id);
 }
 
 }  // namespace mirelo::mirelorestapi

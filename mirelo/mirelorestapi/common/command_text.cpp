@@ -31,6 +31,11 @@ Error CheckCommandWord(std::string_view what, std::string_view value) {
       what, text::Excerpt(value));
 }
 
+Error CheckInterfaceId(std::string_view interfaceId) {
+  if (interfaceId.empty()) return Error::New("no interface id given: nothing was sent");
+  return CheckCommandWord("interface id", interfaceId);
+}
+
 std::string PathSegment(std::string_view value) {
   std::string segment;
   for (const char byte : value) {

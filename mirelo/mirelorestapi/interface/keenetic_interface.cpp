@@ -51,7 +51,7 @@ Result<T> keeneticInterface::FetchWithProgress(const std::string& path) const {
 // Sends one interface command followed by the save command inside a progress step, then reports the
 // router's replies whether the batch failed or not.
 Error keeneticInterface::SendInterfaceCommand(const Step& step, const std::string& command) const {
-  if (Error badId = CheckCommandWord("interface id", step.interfaceId)) return badId;
+  if (Error badId = CheckInterfaceId(step.interfaceId)) return badId;
   const auto sent = common_.ExecuteAndSave(step, {{command}});
   common_.ReportRouterMessages(sent.value);
   return sent.error;
@@ -103,6 +103,7 @@ Error keeneticInterface::SetGlobalIpInInterface(const std::string& id, bool enab
 }
 
 Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, InterfaceWait wait) const {
+  if (Error badId = CheckInterfaceId(id)) return badId;
   const Step waiting{.kind = StepKind::WaitUntilUp, .interfaceId = id, .wait = wait.deadline};
   const operation::StopCondition& stop = common_.Context().Stop();
   return common_.Context().RunStep(waiting, [&]() -> Error {

@@ -1,5 +1,6 @@
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 
+#include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/ip/route_commands.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_list.h"
@@ -50,6 +51,7 @@ Result<std::vector<RciShowIpRoute>> keeneticIp::ShowIpRoute(const std::string& i
 }
 
 Result<std::vector<RciIpRoute>> keeneticIp::GetAllUserRoutesRciIpRoute(const std::string& interfaceId) const {
+  if (Error badId = CheckInterfaceId(interfaceId)) return {{}, badId};
   std::vector<RciIpRoute> routes;
   const Error error = common_.Context().RunStep({.kind = StepKind::FetchStaticRoutes}, [&] {
     auto decoded = common_.ExecuteGetDecoded<mirelorestapimodels::RciIpRouteList>("/rci/ip/route");
@@ -64,7 +66,7 @@ Result<std::vector<RciIpRoute>> keeneticIp::GetAllUserRoutesRciIpRoute(const std
 }
 
 Error keeneticIp::AddRoutesFromBatFile(const std::string& path, const std::string& interfaceId) const {
-  if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
+  if (Error badId = CheckInterfaceId(interfaceId)) return badId;
   Result<std::vector<RciShowIpRoute>> table = ShowIpRoute(interfaceId);
   if (table.error) return table.error;
   Result<std::string> text = platform::ReadWholeFile(path);
@@ -76,7 +78,7 @@ Error keeneticIp::AddRoutesFromBatFile(const std::string& path, const std::strin
 
 Error keeneticIp::AddRoutesFromBatUrl(const std::string& url, const std::string& interfaceId,
                                       std::chrono::milliseconds downloadTimeout) const {
-  if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return badId;
+  if (Error badId = CheckInterfaceId(interfaceId)) return badId;
   Result<std::vector<RciShowIpRoute>> table = ShowIpRoute(interfaceId);
   if (table.error) return table.error;
   const Result<std::string> text = FetchRouteList(url, common_.Context(), downloadTimeout);
@@ -107,11 +109,11 @@ Error keeneticIp::addRoutesFromText(std::string_view text, const std::string& in
 }
 
 Error keeneticIp::DeleteRoutes(const std::vector<RciIpRoute>& routes, const std::string& interfaceId) const {
+  if (Error badId = CheckInterfaceId(interfaceId)) return badId;
   if (routes.empty()) {
     common_.Context().Report({.kind = NoteKind::NothingToDelete});
     return {};
   }
-  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return badId;
   Result<std::vector<ParseRequest>> commands = DeleteRouteCommands(routes, interfaceId);
   if (commands.error) return commands.error;
   return SendRouteCommands({.kind = StepKind::DeleteRoutes, .interfaceId = interfaceId},

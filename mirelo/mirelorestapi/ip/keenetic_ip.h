@@ -27,7 +27,8 @@ class keeneticIp {
   [[nodiscard]] Result<std::vector<mirelorestapimodels::RciShowIpRoute>> ShowIpRoute(
       const std::string& interfaceId) const;
 
-  // The user static routes of the interface, network and host routes alike. Never cached.
+  // The user static routes of the interface, network and host routes alike. Never cached. Like every
+  // operation below, it refuses an interface id that CheckInterfaceId refuses before any request.
   [[nodiscard]] Result<std::vector<mirelorestapimodels::RciIpRoute>> GetAllUserRoutesRciIpRoute(
       const std::string& interfaceId) const;
 

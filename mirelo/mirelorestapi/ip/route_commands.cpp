@@ -28,16 +28,6 @@ Error CheckDottedAddress(std::string_view what, std::string_view text) {
 
 }  // namespace
 
-Error CheckInterfaceIdForCommands(const std::string& interfaceId) {
-  if (interfaceId.empty()) return {};
-  return CheckCommandWord("interface id", interfaceId);
-}
-
-Error CheckInterfaceIdForDeleting(const std::string& interfaceId) {
-  if (interfaceId.empty()) return Error::New("no interface id given: no route was deleted");
-  return CheckCommandWord("interface id", interfaceId);
-}
-
 std::string AddRouteCommand(std::string_view network, std::string_view mask, std::string_view interfaceId) {
   return fmt::format("ip route {} {} {} auto", network, mask, interfaceId);
 }

@@ -12,15 +12,6 @@
 
 namespace mirelo::mirelorestapi {
 
-// The interface id becomes one word of every command sent. An empty id is passed through (the router
-// refuses such a command), but an id that would add words to the command is refused before anything
-// is sent.
-[[nodiscard]] Error CheckInterfaceIdForCommands(const std::string& interfaceId);
-
-// The interface whose routes are deleted. An empty id would match the routes that have no interface
-// (routes through a gateway), so it deletes nothing: it is refused like an id with extra words.
-[[nodiscard]] Error CheckInterfaceIdForDeleting(const std::string& interfaceId);
-
 // "ip route <network> <mask> <interface> auto": the one text of every route addition. The add
 // operations give a route line's own texts, the route jobs a network in dotted form.
 std::string AddRouteCommand(std::string_view network, std::string_view mask, std::string_view interfaceId);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "mirelo/mirelorestapi/common/command_text.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/mirelorestapi/ip/route_commands.h"
@@ -133,6 +134,15 @@ JobReport SendJob(const keeneticIp& ip, const operation::Step& step, std::vector
   return report;
 }
 
+// A sync deletes every user route of the interface that no list holds: without an interface id or
+// without any list it would delete what nobody asked to.
+Error CheckSyncRequest(const std::string& interfaceId, const std::vector<std::string>& sources) {
+  if (Error badId = CheckInterfaceId(interfaceId)) return badId;
+  if (sources.empty())
+    return Error::New("no route list given: a sync without lists would delete every route");
+  return {};
+}
+
 JobReport Failed(Error error) {
   return {.error = std::move(error)};
 }
@@ -142,6 +152,7 @@ JobReport Failed(Error error) {
 Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
                                           const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
+  if (Error badId = CheckInterfaceId(interfaceId)) return {{}, badId};
   const keeneticIp ip(session_, ctx_);
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
   if (table.error) return {{}, table.error};
@@ -161,7 +172,7 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
 Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
                                           const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
-  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return {{}, badId};
+  if (Error refused = CheckSyncRequest(interfaceId, sources)) return {{}, refused};
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return {{}, user.error};
@@ -180,7 +191,7 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
 
 JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::string>& sources,
                         RouteJobOptions options) const {
-  if (Error badId = CheckInterfaceIdForCommands(interfaceId)) return Failed(badId);
+  if (Error badId = CheckInterfaceId(interfaceId)) return Failed(badId);
   const keeneticIp ip(session_, ctx_);
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
   if (table.error) return Failed(table.error);
@@ -198,7 +209,7 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
                          RouteJobOptions options) const {
-  if (Error badId = CheckInterfaceIdForDeleting(interfaceId)) return Failed(badId);
+  if (Error refused = CheckSyncRequest(interfaceId, sources)) return Failed(refused);
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return Failed(user.error);

@@ -71,6 +71,9 @@ class RouteJob {
   RouteJob(RouterSession& session, operation::OperationContext ctx)
       : session_(session), ctx_(std::move(ctx)) {}
 
+  // Every job and preview first refuses an interface id that CheckInterfaceId refuses, and a sync (or
+  // its preview) a list of no sources, before any request.
+  //
   // Reads the sources and the interface's routes; sends no command. A source that cannot be read is
   // reported in its own entry and counts for nothing.
   [[nodiscard]] Result<RoutePreview> PreviewAdd(const std::string& interfaceId,

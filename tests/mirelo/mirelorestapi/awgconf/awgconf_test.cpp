@@ -232,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, ConfigureFailures,
     ::testing::Values(
         ConfigureFailure{"empty path", "", "", "Wireguard4", "conf-file flag is required"},
-        ConfigureFailure{"empty id", "", "written", "",
-                         "please specify a keenetic interface id via flag/field/variable"},
+        ConfigureFailure{"empty id", "", "written", "", "no interface id given: nothing was sent"},
         ConfigureFailure{"unknown id", "", "written", "wireguard4",
                          "keenetic router doesn't have interface with id 'wireguard4'. Verify that you "
                          "specified correct ID"},

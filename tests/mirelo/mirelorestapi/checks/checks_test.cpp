@@ -63,8 +63,7 @@ TEST_F(ChecksTest, InterfaceExistsPassesAFetchErrorOn) {
 }
 
 TEST_F(ChecksTest, EmptyInterfaceIdFailsWithoutRequest) {
-  EXPECT_EQ(Checks().CheckInterfaceId("").Text(),
-            "please specify a keenetic interface id via flag/field/variable");
+  EXPECT_EQ(Checks().CheckInterfaceId("").Text(), "no interface id given: nothing was sent");
   EXPECT_FALSE(Checks().CheckInterfaceId("x"));
   EXPECT_TRUE(sim_.Requests().empty());
 }

@@ -165,13 +165,5 @@ TEST_F(AddRoutesFromBatFile, AnInterfaceIdThatWouldAddWordsToTheCommandIsRefused
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
-TEST_F(AddRoutesFromBatFile, AnEmptyInterfaceIdIsPassedThrough) {
-  Error error;
-  Console([&] { error = Ip().AddRoutesFromBatFile(RouteFile(NewRoutes(1)), ""); });
-  EXPECT_EQ(error.Text(), "error - 7405602 - Command::Base - argument parse error.");
-  EXPECT_THAT(sim_.Commands(),
-              ElementsAre("ip route 172.16.0.0 255.255.255.0  auto", "system configuration save"));
-}
-
 }  // namespace
 }  // namespace mirelo::testing

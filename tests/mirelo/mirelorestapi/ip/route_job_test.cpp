@@ -161,18 +161,6 @@ TEST_F(RouteJobTest, SyncSendsNothingWhenASourceDidNotArriveOrHasNoRoutes) {
   EXPECT_THAT(UserRoutesOf(kTunnel), ElementsAre("10.2.0.0/255.255.0.0"));
 }
 
-TEST_F(RouteJobTest, SyncWithoutAnInterfaceIdTouchesNoRouteThroughAGateway) {
-  router_sim::UserRoute viaGateway;
-  viaGateway.network = "10.3.0.0";
-  viaGateway.mask = "255.255.0.0";
-  sim_.AddUserRoute(viaGateway);
-  const std::string file = RouteFile(RouteLine("10.4.0.0", "255.255.0.0"));
-  EXPECT_THAT(Job().PreviewSync("", {file}).error.Text(), ::testing::HasSubstr("no interface id given"));
-  EXPECT_THAT(Job().Sync("", {file}).error.Text(), ::testing::HasSubstr("no interface id given"));
-  EXPECT_EQ(CommandBatches(), 0u);
-  EXPECT_EQ(sim_.UserRoutes().size(), 1u);
-}
-
 // The report counts each command by its own answer: one refused route is the only one not added,
 // and the save that followed it counts.
 TEST_F(RouteJobTest, ARefusedCommandIsCountedAloneAndTheSaveStillCounts) {

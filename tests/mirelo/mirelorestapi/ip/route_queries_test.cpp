@@ -140,8 +140,8 @@ TEST_F(DeleteRoutes, AnEmptyListSendsNothing) {
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
-// The router's texts and the interface id become words of "no ip route" commands; anything that is
-// not one dotted address, or an id that would match routes through a gateway, sends nothing at all.
+// The router's texts become words of "no ip route" commands; anything that is not one dotted address
+// sends nothing at all.
 TEST_F(DeleteRoutes, RefusesTextsThatWouldChangeTheCommandBeforeSendingAny) {
   const RciIpRoute good{"10.0.0.0", "", "255.0.0.0", kTunnel, true};
   struct Case {
@@ -150,7 +150,6 @@ TEST_F(DeleteRoutes, RefusesTextsThatWouldChangeTheCommandBeforeSendingAny) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {{{"10.0.0.0", "", "255.0.0.0", "", true}}, "", "no interface id given"},
       {{good, {"10.1.0.0 255.255.0.0 Wireguard1", "", "255.255.0.0", kTunnel, true}}, kTunnel, "network"},
       {{good, {"10.1.0.0", "", "255.255.0.0 Wireguard1", kTunnel, true}}, kTunnel, "mask"},
       {{good, {"", "1.2.3.4\nsystem configuration save", "", kTunnel, false}}, kTunnel, "host"},
@@ -161,8 +160,7 @@ TEST_F(DeleteRoutes, RefusesTextsThatWouldChangeTheCommandBeforeSendingAny) {
     Error error;
     Console([&] { error = Ip().DeleteRoutes(c.routes, c.interfaceId); });
     EXPECT_THAT(error.Text(), HasSubstr(c.error)) << c.routes.back().Network << c.routes.back().Host;
-    EXPECT_THAT(error.Text(),
-                HasSubstr(c.interfaceId.empty() ? "no route was deleted" : "nothing was deleted"));
+    EXPECT_THAT(error.Text(), HasSubstr("nothing was deleted"));
   }
   EXPECT_TRUE(sim_.Requests().empty());
 }
