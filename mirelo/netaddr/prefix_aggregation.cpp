@@ -6,9 +6,11 @@ namespace mirelo::netaddr {
 namespace {
 
 // The two halves of one parent: the same length, and addresses that differ only in the last bit of
-// the prefix, the lower one first.
+// the prefix, the lower one first. The two halves of the whole address space are not merged: their
+// parent is the default route, which would send all traffic, the tunnel's own included, through the
+// interface.
 bool AreSiblings(const Ipv4Network& lower, const Ipv4Network& upper) {
-  if (lower.length == 0 || lower.length != upper.length) return false;
+  if (lower.length <= 1 || lower.length != upper.length) return false;
   const uint32_t halfBit = uint32_t{1} << (32 - lower.length);
   return (lower.address & halfBit) == 0 && (lower.address | halfBit) == upper.address;
 }

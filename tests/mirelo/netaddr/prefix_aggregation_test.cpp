@@ -44,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {Net(0, 16), Net(256, 24), Net(0, 16), Net(5, 32)},
                         {Net(0, 16)}},
         AggregationCase{"HostRoutesMerge", {Net(0, 32), Net(1, 32), Net(2, 32), Net(3, 32)}, {Net(0, 30)}},
-        AggregationCase{"WholeSpace", {{0, 1}, {0x80000000, 1}}, {{0, 0}}}),
+        // Never the default route: it would take the tunnel's own traffic too.
+        AggregationCase{"HalvesOfTheWholeSpaceStay", {{0, 1}, {0x80000000, 1}}, {{0, 1}, {0x80000000, 1}}},
+        AggregationCase{"QuartersStopAtHalves",
+                        {{0, 2}, {0x40000000, 2}, {0x80000000, 2}, {0xC0000000, 2}},
+                        {{0, 1}, {0x80000000, 1}}}),
     [](const ::testing::TestParamInfo<AggregationCase>& param) { return std::string(param.param.name); });
 
 // The addresses of 10.0.0.0/24 the networks cover, one bit each; the inputs below stay inside it.
@@ -64,7 +68,7 @@ bool NoTwoMergeable(const std::vector<Ipv4Network>& networks) {
       const Ipv4Network& a = networks[i];
       const Ipv4Network& b = networks[j];
       if (a.Contains(b.address) && a.length <= b.length) return false;
-      if (a.length == b.length && a.length > 0 && (a.address ^ b.address) == (uint32_t{1} << (32 - a.length)))
+      if (a.length == b.length && a.length > 1 && (a.address ^ b.address) == (uint32_t{1} << (32 - a.length)))
         return false;
     }
   }

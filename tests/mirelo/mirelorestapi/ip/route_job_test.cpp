@@ -116,6 +116,15 @@ TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
               ElementsAre("ip route 10.8.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
 }
 
+TEST_F(RouteJobTest, AggregationNeverSendsTheDefaultRoute) {
+  const std::string file = RouteFile(RouteLine("0.0.0.0", "128.0.0.0") + RouteLine("128.0.0.0", "128.0.0.0"));
+  const JobReport report = Job().Add(kTunnel, {file}, RouteJobOptions{.aggregate = true});
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_THAT(sim_.Commands(),
+              ElementsAre("ip route 0.0.0.0 128.0.0.0 Wireguard0 auto",
+                          "ip route 128.0.0.0 128.0.0.0 Wireguard0 auto", "system configuration save"));
+}
+
 TEST_F(RouteJobTest, SyncAddsFirstThenDeletesTheDifferenceOfThisInterfaceOnly) {
   AddNetworkRoute("10.1.0.0", "255.255.0.0", kTunnel);       // listed: stays
   AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);       // unlisted: goes
