@@ -54,13 +54,14 @@ std::optional<ListedRoute> RouteListReader::Read(std::string_view line) {
     RecordInvalid(line);
     return std::nullopt;
   }
-  const Result<netaddr::Prefix> prefix = ConvertRouteLine(texts->network, texts->mask);
-  std::optional<netaddr::Ipv4Network> network;
-  if (!prefix.error) network = prefix.value.AsIpv4Network();
-  if (badRoute_ == BadRouteLine::EndsTheList) {
-    failure_ = prefix.error;
-    if (failure_) return std::nullopt;
-  } else if (!network || network->length == 0) {
+  Result<netaddr::Prefix> prefix = ConvertRouteLine(texts->network, texts->mask);
+  if (prefix.error && badRoute_ == BadRouteLine::EndsTheList) {
+    failure_ = std::move(prefix.error);
+    return std::nullopt;
+  }
+  const std::optional<netaddr::Ipv4Network> network =
+      prefix.error ? std::nullopt : prefix.value.AsIpv4Network();
+  if (badRoute_ == BadRouteLine::IsInvalid && (!network || network->length == 0)) {
     RecordInvalid(line);
     return std::nullopt;
   }
