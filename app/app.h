@@ -118,7 +118,8 @@ class App {
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::stop_source shutdown_;
-  RouterSlots routers_;
+  // The program's data folder, one for all its routers (its clean-up runs once).
+  RouterSlots routers_{std::make_shared<mirelo::datafolder::DataFolder>()};
   mirelo::mirelospinner::ConsoleProgress console_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
   const std::chrono::milliseconds routerLockWait_;

@@ -15,7 +15,7 @@ RouterCall::RouterCall(std::shared_ptr<RouterSlot> router, const Options& option
 
 mirelo::Error RouterCall::HoldAgainstOtherPrograms(std::chrono::milliseconds wait) {
   mirelo::Result<mirelo::router::RouterLock> lock =
-      mirelo::router::RouterLock::Acquire(session_->Settings(), wait, ctx_.Stop());
+      mirelo::router::RouterLock::Acquire(session_->Folder(), session_->Settings(), wait, ctx_.Stop());
   if (lock.error) return mirelo::Error::Wrap("роутер занят другой программой", lock.error);
   held_ = std::move(lock.value);
   return {};

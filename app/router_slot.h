@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,7 +16,8 @@ namespace mireloui {
 // for as long as the call runs.
 class RouterSlot {
  public:
-  explicit RouterSlot(std::string key) : key_(std::move(key)) {}
+  RouterSlot(std::string key, std::shared_ptr<mirelo::datafolder::DataFolder> folder)
+      : key_(std::move(key)), sessions_(std::move(folder)) {}
   RouterSlot(const RouterSlot&) = delete;
   RouterSlot& operator=(const RouterSlot&) = delete;
 

@@ -4,7 +4,8 @@
 
 namespace mireloui {
 
-RouterSlots::RouterSlots() : current_(SlotFor("")) {}
+RouterSlots::RouterSlots(std::shared_ptr<mirelo::datafolder::DataFolder> folder)
+    : folder_(std::move(folder)), current_(SlotFor("")) {}
 
 std::shared_ptr<RouterSlot> RouterSlots::Choose(const std::string& url) {
   const std::lock_guard lock(mutex_);
@@ -20,7 +21,7 @@ std::shared_ptr<RouterSlot> RouterSlots::Current() const {
 // Called with the mutex held (or from the constructor).
 std::shared_ptr<RouterSlot> RouterSlots::SlotFor(const std::string& key) {
   std::shared_ptr<RouterSlot>& slot = slots_[key];
-  if (!slot) slot = std::make_shared<RouterSlot>(key);
+  if (!slot) slot = std::make_shared<RouterSlot>(key, folder_);
   return slot;
 }
 

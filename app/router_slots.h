@@ -13,7 +13,8 @@ namespace mireloui {
 // the page names a router, the current one is the router of no address.
 class RouterSlots {
  public:
-  RouterSlots();
+  // Every router's files (cookies, lock) live in the one data folder.
+  explicit RouterSlots(std::shared_ptr<mirelo::datafolder::DataFolder> folder);
 
   // The slot of the router at this address (made on first use), the current one from now on.
   std::shared_ptr<RouterSlot> Choose(const std::string& url);
@@ -22,6 +23,7 @@ class RouterSlots {
  private:
   std::shared_ptr<RouterSlot> SlotFor(const std::string& key);
 
+  const std::shared_ptr<mirelo::datafolder::DataFolder> folder_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<RouterSlot>> slots_;
   std::shared_ptr<RouterSlot> current_;

@@ -49,9 +49,11 @@ ExitStatus FailureStatus(const operation::StopCondition& stop, const SignInWatch
 // Locks the router, signs in and runs the command.
 CommandReport RunLocked(const RouterCommand& command, const RunOptions& options,
                         const config::RouterSettings& settings, const operation::OperationContext& ctx) {
-  Result<router::RouterLock> lock = router::RouterLock::Acquire(settings, options.lockWait, ctx.Stop());
+  const auto folder = std::make_shared<datafolder::DataFolder>();
+  Result<router::RouterLock> lock =
+      router::RouterLock::Acquire(*folder, settings, options.lockWait, ctx.Stop());
   if (lock.error) return FailedReport(lock.error);
-  mirelorestapi::RouterSession session(settings);
+  mirelorestapi::RouterSession session(settings, folder);
   if (Error error = mirelorestapi::keeneticCommon(session, ctx).Auth()) return FailedReport(error);
   return command({session, ctx});
 }

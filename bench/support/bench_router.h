@@ -18,7 +18,8 @@ class BenchRouter {
   BenchRouter() : sim_(Options()) {
     if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
     session_ = std::make_unique<mirelorestapi::RouterSession>(
-        config::RouterSettings{.URL = sim_.BaseUrl(), .Login = "admin", .Password = kPassword});
+        config::RouterSettings{.URL = sim_.BaseUrl(), .Login = "admin", .Password = kPassword},
+        std::make_shared<datafolder::DataFolder>(home_.Path()));
   }
 
   // A router with no user routes, signed in, and no routing table stored.

@@ -4,13 +4,11 @@
 
 namespace mirelo::config {
 
-// The router's address and credentials, and where the cookie cache lives.
+// The router's address and credentials.
 struct RouterSettings {
   std::string URL;
   std::string Login;
   std::string Password;
-  // When set, the cookie cache lives under this directory instead of the home directory.
-  std::string DataDir;
 
   bool operator==(const RouterSettings&) const = default;
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "mirelo/config/router_settings.h"
+#include "mirelo/datafolder/data_folder.h"
 #include "mirelo/errors/error.h"
 #include "mirelo/operation/stop_condition.h"
 #include "mirelo/platform/file_lock.h"
@@ -19,7 +20,8 @@ class RouterLock {
 
   // Waits at most `wait` for another program to let the router go; gives up early when the stop
   // says so. The error names the router and says that another program holds it.
-  [[nodiscard]] static Result<RouterLock> Acquire(const config::RouterSettings& settings,
+  [[nodiscard]] static Result<RouterLock> Acquire(datafolder::DataFolder& folder,
+                                                  const config::RouterSettings& settings,
                                                   std::chrono::milliseconds wait,
                                                   const operation::StopCondition& stop);
 

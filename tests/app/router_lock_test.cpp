@@ -73,12 +73,15 @@ TEST_F(RouterLockTest, OverlappingRouterOperationsDoNotInterleave) {
 // it, at most their lock wait and no longer than their stop allows, and send nothing meanwhile.
 class OtherProgramTest : public AppTest {
  protected:
-  mirelo::router::RouterLock HoldRouter(const std::string& url) const {
+  mirelo::router::RouterLock HoldRouter(const std::string& url) {
     mirelo::Result<mirelo::router::RouterLock> held =
-        mirelo::router::RouterLock::Acquire({.URL = url}, std::chrono::milliseconds(0), {});
+        mirelo::router::RouterLock::Acquire(otherProgram_, {.URL = url}, std::chrono::milliseconds(0), {});
     EXPECT_FALSE(held.error) << held.error.Text();
     return std::move(held.value);
   }
+
+  // The other program's own data folder object, on the same folder in HOME.
+  mirelo::datafolder::DataFolder otherProgram_;
 };
 
 TEST_F(OtherProgramTest, ACallGivesUpAfterItsLockWaitNamingTheRouter) {

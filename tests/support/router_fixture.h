@@ -59,7 +59,8 @@ class RouterFixture : public ::testing::Test {
   router_sim::RouterSim sim_;
   config::RouterSettings settings_;
   mirelospinner::ConsoleProgress console_;
-  mirelorestapi::CurrentSession session_;
+  std::shared_ptr<datafolder::DataFolder> folder_ = std::make_shared<datafolder::DataFolder>(home_.Path());
+  mirelorestapi::CurrentSession session_{folder_};
 };
 
 }  // namespace mirelo::testing

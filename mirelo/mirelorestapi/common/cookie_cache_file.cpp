@@ -3,33 +3,21 @@
 #include <fmt/format.h>
 
 #include <ctime>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
-#include "mirelo/platform/home.h"
 #include "mirelo/platform/local_time.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
 
-namespace fs = std::filesystem;
 using mirelorestapimodels::JsonMember;
 using mirelorestapimodels::ReadRecord;
-
-constexpr auto kMaxAge = std::chrono::hours(168);
 
 constexpr std::tuple kCookieMembers{JsonMember{"value", &keeneticCacheCookie::Value},
                                     JsonMember{"update_time", &keeneticCacheCookie::UpdateTime}};
 constexpr std::tuple kFileMembers{JsonMember{"cookie", &keeneticCacheFile::Cookie}};
-
-Result<std::string> BaseDirectory(const std::string& dataDir) {
-  if (dataDir.empty()) return platform::HomeDirectory();
-  std::string cleaned = fs::path(dataDir).lexically_normal().string();
-  if (cleaned.size() > 1 && cleaned.ends_with('/')) cleaned.pop_back();
-  return {cleaned.empty() ? "." : cleaned, {}};
-}
 
 }  // namespace
 
@@ -39,21 +27,6 @@ void from_json(const nlohmann::json& json, keeneticCacheCookie& cookie) {
 
 void from_json(const nlohmann::json& json, keeneticCacheFile& file) {
   ReadRecord(json, file, kFileMembers);
-}
-
-Error RemoveStaleCacheFiles(const std::string& directory, std::chrono::system_clock::time_point now) {
-  std::error_code failure;
-  fs::recursive_directory_iterator entries(directory, failure);
-  for (; !failure && entries != fs::recursive_directory_iterator(); entries.increment(failure)) {
-    const fs::directory_entry& entry = *entries;
-    if (entry.is_directory(failure) || failure) continue;
-    const auto modified = entry.last_write_time(failure);
-    if (failure) break;
-    const auto modifiedAt = std::chrono::file_clock::to_sys(modified);
-    if (now - modifiedAt >= kMaxAge && !fs::remove(entry.path(), failure)) break;
-  }
-  if (failure) return Error::Format("clean up {}: {}", directory, failure.message());
-  return {};
 }
 
 std::string FormatRfc3339Local(std::chrono::system_clock::time_point time) {
@@ -91,31 +64,16 @@ Error keeneticCacheFile::Save() const {
   return platform::ReplacePrivateFile(path, EncodeCacheFile(*this));
 }
 
-Result<std::string> CookieCache::Directory() const {
-  Result<std::string> base = BaseDirectory(settings_.DataDir);
-  if (base.error) return base;
-  return {base.value + "/.mirelo", {}};
-}
-
-Error CookieCache::RemoveStaleFilesOnce(const std::string& directory) {
-  if (staleFilesRemoved_.load()) return {};
-  Error error = RemoveStaleCacheFiles(directory, std::chrono::system_clock::now());
-  if (!error) staleFilesRemoved_.store(true);
-  return error;
-}
-
 Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
-  Result<std::string> directory = Directory();
-  if (directory.error) return {{}, directory.error};
-  if (Error error = platform::MakePrivateFolder(directory.value)) return {{}, error};
-  if (Error error = RemoveStaleFilesOnce(directory.value)) return {{}, error};
-
+  Result<std::string> folder = folder_->Path();
+  if (folder.error) return {{}, folder.error};
   // One file per router address, login and password: the name is the settings' identity.
-  const std::string path = directory.value + "/" + settings_.Identity() + ".json";
-  if (Error error = platform::CreatePrivateFileIfMissing(path, "{}").error) return {{}, error};
-  Result<std::string> content = platform::ReadWholeFile(path, {.followLinks = false});
+  const std::string name = settings_.Identity() + ".json";
+  if (Error error = folder_->CreateFileIfMissing(name, "{}").error) return {{}, error};
+  Result<std::string> content = folder_->ReadFile(name);
   if (content.error) return {{}, content.error};
 
+  const std::string path = folder.value + "/" + name;
   Result<keeneticCacheFile> file = mirelorestapimodels::DecodeJson<keeneticCacheFile>(content.value);
   file.value.path = path;
   // A damaged file is left as it is for the user to look at; the error says which one to delete.

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "mirelo/config/router_settings.h"
+#include "mirelo/datafolder/data_folder.h"
 #include "mirelo/errors/error.h"
 
 namespace mirelo::mirelorestapi {
@@ -17,7 +18,7 @@ struct keeneticCacheCookie {
   std::string UpdateTime;
 };
 
-// One router's cookie cache file: ~/.mirelo/<md5 of URL-Login-Password>.json.
+// One router's cookie cache file: <data folder>/<md5 of URL-Login-Password>.json.
 struct keeneticCacheFile {
   keeneticCacheCookie Cookie;
   std::string path;
@@ -25,12 +26,13 @@ struct keeneticCacheFile {
   [[nodiscard]] Error Save() const;
 };
 
-// The cookie cache of one router's address, login and password.
+// The cookie cache of one router's address, login and password, in the program's data folder.
 class CookieCache {
  public:
-  explicit CookieCache(config::RouterSettings settings) : settings_(std::move(settings)) {}
+  CookieCache(config::RouterSettings settings, std::shared_ptr<datafolder::DataFolder> folder)
+      : settings_(std::move(settings)), folder_(std::move(folder)) {}
 
-  // Finds, cleans (once for this cache), creates and reads the file.
+  // Finds, creates and reads the file (the data folder cleans itself up at its first use).
   [[nodiscard]] Result<keeneticCacheFile> getKeeneticCacheFile();
   // The cached cookie (empty when none).
   [[nodiscard]] Result<std::string> getAuthCookie();
@@ -38,16 +40,9 @@ class CookieCache {
   [[nodiscard]] Error writeAuthCookie(const std::string& cookie);
 
  private:
-  [[nodiscard]] Result<std::string> Directory() const;
-  [[nodiscard]] Error RemoveStaleFilesOnce(const std::string& directory);
-
   const config::RouterSettings settings_;
-  std::atomic<bool> staleFilesRemoved_{false};
+  const std::shared_ptr<datafolder::DataFolder> folder_;
 };
-
-// Removes every file below the directory last modified at least 7 days before `now`; directories stay.
-[[nodiscard]] Error RemoveStaleCacheFiles(const std::string& directory,
-                                          std::chrono::system_clock::time_point now);
 
 // The file's exact bytes: two-space JSON, "value" before "update_time", no final newline.
 std::string EncodeCacheFile(const keeneticCacheFile& file);

@@ -4,7 +4,7 @@ namespace mirelo::mirelorestapi {
 
 std::shared_ptr<RouterSession> CurrentSession::Use(const config::RouterSettings& settings) {
   std::lock_guard lock(mutex_);
-  if (current_->Settings() != settings) current_ = std::make_shared<RouterSession>(settings);
+  if (current_->Settings() != settings) current_ = std::make_shared<RouterSession>(settings, folder_);
   return current_;
 }
 

@@ -14,8 +14,12 @@ std::string TrimTrailingSlashes(std::string url) {
 
 }  // namespace
 
-RouterSession::RouterSession(config::RouterSettings settings, http::ClientOptions options)
-    : settings_(std::move(settings)), cookies_(settings_), client_(options) {
+RouterSession::RouterSession(config::RouterSettings settings, std::shared_ptr<datafolder::DataFolder> folder,
+                             http::ClientOptions options)
+    : settings_(std::move(settings)),
+      folder_(std::move(folder)),
+      cookies_(settings_, folder_),
+      client_(options) {
   client_.SetBaseUrl(TrimTrailingSlashes(settings_.URL));
   client_.SetAfterResponse(
       [this](http::Client& client, const http::Request& request, http::Response& response) {

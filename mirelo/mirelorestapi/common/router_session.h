@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "mirelo/config/router_settings.h"
@@ -18,7 +19,9 @@ namespace mirelo::mirelorestapi {
 // different threads at the same time.
 class RouterSession {
  public:
-  explicit RouterSession(config::RouterSettings settings, http::ClientOptions options = {});
+  // The cookie cache file lives in the data folder, shared by the program's sessions.
+  RouterSession(config::RouterSettings settings, std::shared_ptr<datafolder::DataFolder> folder,
+                http::ClientOptions options = {});
   RouterSession(const RouterSession&) = delete;
   RouterSession& operator=(const RouterSession&) = delete;
 
@@ -33,12 +36,15 @@ class RouterSession {
   void DropSessionCookie();
 
   CookieCache& Cookies() { return cookies_; }
+  // The data folder of its cookie file (and of the router's lock file).
+  datafolder::DataFolder& Folder() { return *folder_; }
   mirelocache::RouterCache& Cache() { return cache_; }
   // How fast this router takes batches, for time estimates.
   BatchPace& Pace() { return pace_; }
 
  private:
   const config::RouterSettings settings_;
+  const std::shared_ptr<datafolder::DataFolder> folder_;
   CookieCache cookies_;
   mirelocache::RouterCache cache_;
   BatchPace pace_;

@@ -193,7 +193,7 @@ TEST_F(FaultMatrix, EveryOperationEndsCleanlyUnderEveryFault) {
     for (const FaultCase& test : Faults(refusing_.Url())) {
       SCOPED_TRACE(fmt::format("{} × {}", operation.name, test.name));
       CaptureStdout([&] { PrepareRouter(); });
-      RouterSession session(settings_, ShortBounds());
+      RouterSession session(settings_, folder_, ShortBounds());
       router_sim::Fault fault = test.fault;
       fault.method = operation.method;
       fault.path_prefix = operation.path;

@@ -18,11 +18,12 @@ using namespace std::chrono_literals;
 class RouterLockTest : public ::testing::Test {
  protected:
   mirelo::Result<RouterLock> Acquire(const std::string& url, std::chrono::milliseconds wait,
-                                     const mirelo::operation::StopCondition& stop = {}) const {
-    return RouterLock::Acquire({.URL = url, .DataDir = data_.Path()}, wait, stop);
+                                     const mirelo::operation::StopCondition& stop = {}) {
+    return RouterLock::Acquire(folder_, {.URL = url}, wait, stop);
   }
 
   mirelo::testing::TempDirectory data_;
+  mirelo::datafolder::DataFolder folder_{data_.Path()};
 };
 
 TEST_F(RouterLockTest, OneRouterByItsHostWhateverTheAddressLooksLike) {

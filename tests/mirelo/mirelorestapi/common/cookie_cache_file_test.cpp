@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "mirelo/config/router_settings.h"
 #include "mirelo/crypto/digest.h"
+#include "mirelo/mirelorestapi/common/current_session.h"
 #include "mirelo/platform/files.h"
 #include "tests/support/temp_directory.h"
 
@@ -28,10 +30,13 @@ mode_t PermissionsOf(const std::string& path) {
 class CookieCacheFile : public ::testing::Test {
  protected:
   // The cookie cache of the current settings.
-  CookieCache Cookies() const { return CookieCache(settings_); }
+  CookieCache Cookies() const { return CookieCache(settings_, folder_); }
 
   mirelo::config::RouterSettings settings_{.URL = "http://127.0.0.1:1", .Login = "admin"};
   ScopedHome home_;
+  // In the home folder, found through HOME as the programs find it.
+  std::shared_ptr<mirelo::datafolder::DataFolder> folder_ =
+      std::make_shared<mirelo::datafolder::DataFolder>();
 };
 
 TEST(CookieFileFormat, ExactBytes) {
@@ -97,29 +102,23 @@ TEST_F(CookieCacheFile, HomeWhereNoDirectoryCanBeMadeIsAnError) {
   EXPECT_NE(file.error.Text().find("not-a-directory"), std::string::npos) << file.error.Text();
 }
 
-TEST(CookieCacheCleanUp, RemovesFilesSevenDaysOldAndKeepsDirectories) {
-  TempDirectory cache;
-  const auto now = std::chrono::system_clock::now();
-  auto age = [&](const std::string& path, std::chrono::hours hours) {
-    const auto stamp = std::chrono::file_clock::from_sys(now - hours);
-    fs::last_write_time(path, stamp);
-  };
-  const std::string fresh = cache.WriteFile("fresh.json", "{}");
-  const std::string stale = cache.WriteFile("stale.json", "{}");
-  const std::string nestedStale = cache.WriteFile("sub/old.json", "{}");
-  const std::string nestedFresh = cache.WriteFile("sub/new.json", "{}");
-  age(fresh, 167h);
-  age(stale, 168h);
-  age(nestedStale, 200h);
-  age(nestedFresh, 1h);
-  age(cache.Path() + "/sub", 1000h);
+// The clean-up belongs to the data folder, which a program holds for its whole run: switching to
+// another router (a new session on the same folder) does not run it again, so a file that turns a week
+// old during the run stays until the next run.
+TEST_F(CookieCacheFile, CleanUpRunsOncePerFolderAlsoAcrossARouterSwitch) {
+  CurrentSession sessions(folder_);
+  ASSERT_FALSE(sessions.Use(settings_)->Cookies().getAuthCookie().error);
+  const std::string stale = home_.CacheDirectory() + "/old.json";
+  std::ofstream(stale) << "{}";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - 200h);
+  ASSERT_FALSE(
+      sessions.Use({.URL = "http://127.0.0.1:2", .Login = "other"})->Cookies().getAuthCookie().error);
+  EXPECT_TRUE(fs::exists(stale));
 
-  ASSERT_FALSE(RemoveStaleCacheFiles(cache.Path(), now));
-  EXPECT_TRUE(fs::exists(fresh));
+  // The next run holds a folder of its own and cleans.
+  CurrentSession nextRun(std::make_shared<mirelo::datafolder::DataFolder>());
+  ASSERT_FALSE(nextRun.Use(settings_)->Cookies().getAuthCookie().error);
   EXPECT_FALSE(fs::exists(stale));
-  EXPECT_FALSE(fs::exists(nestedStale));
-  EXPECT_TRUE(fs::exists(nestedFresh));
-  EXPECT_TRUE(fs::is_directory(cache.Path() + "/sub"));
 }
 
 }  // namespace

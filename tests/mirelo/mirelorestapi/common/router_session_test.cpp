@@ -12,11 +12,13 @@ namespace {
 
 // One simulated router and a session for it, with its progress going nowhere.
 struct RouterAndSession {
-  explicit RouterAndSession(const std::string& password, int tunnel) : sim(Options(password)) {
+  RouterAndSession(const std::string& password, int tunnel, std::shared_ptr<datafolder::DataFolder> folder)
+      : sim(Options(password)) {
     if (sim.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
     sim.AddInterface(router_sim::RouterSim::SampleWireguard(tunnel));
     session = std::make_unique<mirelorestapi::RouterSession>(
-        config::RouterSettings{.URL = sim.BaseUrl(), .Login = kTestLogin, .Password = password});
+        config::RouterSettings{.URL = sim.BaseUrl(), .Login = kTestLogin, .Password = password},
+        std::move(folder));
   }
 
   // Signs in, then reads the interface list and the version many times.
@@ -46,9 +48,10 @@ struct RouterAndSession {
 };
 
 TEST(RouterSession, TwoRoutersAtOnceKeepTheirCookiesAndListsApart) {
-  ScopedHome home;
-  RouterAndSession first("first password", 1);
-  RouterAndSession second("second password", 2);
+  const TempDirectory home;
+  const auto folder = std::make_shared<datafolder::DataFolder>(home.Path());
+  RouterAndSession first("first password", 1, folder);
+  RouterAndSession second("second password", 2, folder);
 
   Error firstError;
   Error secondError;

@@ -1,0 +1,99 @@
+#include "mirelo/datafolder/data_folder.h"
+
+#include <filesystem>
+
+#include "mirelo/datafolder/stale_files.h"
+#include "mirelo/platform/files.h"
+#include "mirelo/platform/home.h"
+
+namespace mirelo::datafolder {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolderName = ".mirelo";
+constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
+
+std::string CleanPath(const std::string& path) {
+  std::string cleaned = fs::path(path).lexically_normal().string();
+  if (cleaned.size() > 1 && cleaned.ends_with('/')) cleaned.pop_back();
+  return cleaned.empty() ? "." : cleaned;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+}  // namespace
+
+DataFolder::DataFolder(std::string base) : base_(std::move(base)) {}
+
+Result<std::string> DataFolder::Path() {
+  Result<std::string> base =
+      base_.empty() ? platform::HomeDirectory() : Result<std::string>{CleanPath(base_), {}};
+  if (base.error) return base;
+  std::string path = base.value + "/" + kFolderName;
+  if (Error error = platform::MakePrivateFolder(path)) return {{}, Error::Wrap("data folder", error)};
+
+  const std::scoped_lock lock(cleanUp_);
+  if (!cleanedUp_) {
+    if (Error error = RemoveStaleFiles(path, std::chrono::system_clock::now())) return {{}, error};
+    cleanedUp_ = true;
+  }
+  return {std::move(path), {}};
+}
+
+Result<std::string> DataFolder::FilePath(std::string_view name) {
+  if (!IsPlainName(name)) return {{}, Error::Format("\"{}\" is not a file name of the data folder", name)};
+  Result<std::string> folder = Path();
+  if (folder.error) return folder;
+  return {folder.value + "/" + std::string(name), {}};
+}
+
+Result<std::string> DataFolder::ReadFile(std::string_view name) {
+  Result<std::string> path = FilePath(name);
+  if (path.error) return path;
+  return platform::ReadWholeFile(path.value, {.followLinks = false});
+}
+
+Result<bool> DataFolder::CreateFileIfMissing(std::string_view name, std::string_view content) {
+  Result<std::string> path = FilePath(name);
+  if (path.error) return {false, path.error};
+  return platform::CreatePrivateFileIfMissing(path.value, content);
+}
+
+Error DataFolder::RemoveFile(std::string_view name) {
+  Result<std::string> path = FilePath(name);
+  if (path.error) return path.error;
+  std::error_code failure;
+  fs::remove(path.value, failure);
+  if (failure) return Error::Format("remove {}: {}", path.value, failure.message());
+  return {};
+}
+
+FolderLock DataFolder::Lock(std::string_view name, std::chrono::milliseconds wait,
+                            const operation::StopCondition& stop) {
+  Result<std::string> path = FilePath(std::string(name) + ".lock");
+  if (path.error) return {.error = path.error};
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    Result<platform::FileLock> taken = platform::FileLock::TryLock(path.value);
+    if (taken.error) return {.path = path.value, .error = taken.error};
+    if (taken.value.Held()) {
+      if (Error error = taken.value.Touch()) return {.path = path.value, .error = error};
+      return {.lock = std::move(taken.value), .path = std::move(path.value)};
+    }
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+      return {.path = path.value,
+              .busy = true,
+              .error = Error::Format("lock file {} is held by another program; gave up after waiting {} s",
+                                     path.value, waited)};
+    }
+    if (!stop.SleepFor(kLockRetryInterval)) {
+      return {.path = path.value, .error = stop.Check("waiting for lock file " + path.value)};
+    }
+  }
+}
+
+}  // namespace mirelo::datafolder
