@@ -8,14 +8,17 @@
 namespace mirelo::cli {
 namespace {
 
-Result<std::string> ResolvePassword(const CredentialOptions& options) {
-  if (!options.passwordFile.empty()) return ReadPasswordFile(options.passwordFile);
+// The password as the prompt gives it: the typed line, or why there is none.
+HiddenLine ResolvePassword(const CredentialOptions& options) {
+  if (!options.passwordFile.empty()) {
+    Result<std::string> password = ReadPasswordFile(options.passwordFile);
+    return {.text = password.value, .error = password.error};
+  }
   if (const char* password = std::getenv("MIRELO_PASSWORD"); password != nullptr && *password != '\0') {
-    return {password, {}};
+    return {.text = password};
   }
   if (!StdinIsTerminal()) {
-    return {{},
-            Error::New(
+    return {.error = Error::New(
                 "no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked")};
   }
   return ReadHiddenLine("Password for " + options.login + " at " + options.router + ": ");
@@ -32,12 +35,21 @@ Result<std::string> ReadPasswordFile(const std::string& path) {
   return {password, {}};
 }
 
-Result<config::RouterSettings> ResolveRouterSettings(const CredentialOptions& options) {
-  if (options.router.empty()) return {{}, Error::New("no router: give --router URL or set MIRELO_ROUTER")};
-  if (options.login.empty()) return {{}, Error::New("no login: give --login NAME or set MIRELO_LOGIN")};
-  Result<std::string> password = ResolvePassword(options);
-  if (password.error) return {{}, password.error};
-  return {{.URL = options.router, .Login = options.login, .Password = password.value}, {}};
+ResolvedSettings ResolveRouterSettings(const CredentialOptions& options) {
+  if (options.router.empty()) {
+    return {.error = Error::New("no router: give --router URL or set MIRELO_ROUTER"),
+            .status = ExitStatus::WrongUsage};
+  }
+  if (options.login.empty()) {
+    return {.error = Error::New("no login: give --login NAME or set MIRELO_LOGIN"),
+            .status = ExitStatus::WrongUsage};
+  }
+  const HiddenLine password = ResolvePassword(options);
+  if (password.error) {
+    return {.error = password.error,
+            .status = password.interrupted ? ExitStatus::Stopped : ExitStatus::WrongUsage};
+  }
+  return {.value = {.URL = options.router, .Login = options.login, .Password = password.text}};
 }
 
 }  // namespace mirelo::cli

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/exit_status.h"
 #include "mirelo/config/router_settings.h"
 #include "mirelo/errors/error.h"
 
@@ -16,9 +17,17 @@ struct CredentialOptions {
   std::string passwordFile;
 };
 
+// The router settings, or the error that left them unknown with the exit status it ends the run
+// with: Ctrl-C at the password prompt is a stop, every other failure a usage error.
+struct [[nodiscard]] ResolvedSettings {
+  config::RouterSettings value;
+  Error error;
+  ExitStatus status = ExitStatus::Done;
+};
+
 // The router settings: the password from --password-file, else MIRELO_PASSWORD, else a prompt
-// without echo when standard input is a terminal. Every failure is a usage error.
-[[nodiscard]] Result<config::RouterSettings> ResolveRouterSettings(const CredentialOptions& options);
+// without echo when standard input is a terminal.
+ResolvedSettings ResolveRouterSettings(const CredentialOptions& options);
 
 // The first line of the file, which must be readable by its owner only.
 [[nodiscard]] Result<std::string> ReadPasswordFile(const std::string& path);

@@ -19,6 +19,18 @@ void WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
+std::string_view StoppingNotice(StopSignal signal) {
+  switch (signal) {
+    case StopSignal::Interrupt:
+      return "\nmirelo: stopping after the current request (Ctrl-C again to quit at once)\n";
+    case StopSignal::Terminate:
+      return "\nmirelo: asked to end: stopping after the current request\n";
+    case StopSignal::HangUp:
+      break;
+  }
+  return "\nmirelo: the terminal went away: stopping after the current request\n";
+}
+
 }  // namespace
 
 InterruptWatcher::InterruptWatcher()
@@ -29,16 +41,28 @@ InterruptWatcher::~InterruptWatcher() {
   thread_.join();
 }
 
+std::optional<StopSignal> InterruptWatcher::StoppedBy() const {
+  return stoppedBy_.load();
+}
+
+void InterruptWatcher::EndLikeTheStopSignal() const {
+  const std::optional<StopSignal> signal = StoppedBy();
+  if (signal && *signal != StopSignal::Interrupt) platform::EndBySignal(*signal);
+}
+
+void InterruptWatcher::EndAtOnce(StopSignal signal) {
+  WriteError("\nmirelo: stopped at once\n");
+  if (signal != StopSignal::Interrupt) platform::EndBySignal(signal);
+  std::_Exit(static_cast<int>(ExitStatus::Stopped));
+}
+
 void InterruptWatcher::Watch(const std::stop_token& finished) {
   while (!finished.stop_requested()) {
     const std::optional<StopSignal> signal = signals_.Wait(kWakeInterval);
     if (!signal) continue;
-    if (*signal != StopSignal::Interrupt) platform::EndBySignal(*signal);
-    if (stop_.stop_requested()) {
-      WriteError("\nmirelo: stopped at once\n");
-      std::_Exit(static_cast<int>(ExitStatus::Stopped));
-    }
-    WriteError("\nmirelo: stopping after the current request (Ctrl-C again to quit at once)\n");
+    if (stop_.stop_requested()) EndAtOnce(*signal);
+    WriteError(StoppingNotice(*signal));
+    stoppedBy_.store(signal);
     stop_.request_stop();
   }
 }

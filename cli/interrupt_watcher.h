@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -7,10 +9,11 @@
 
 namespace mirelo::cli {
 
-// Ctrl-C while a command runs: the first asks the operation to stop through its context (it ends
-// between requests, cutting the one in flight, and reports what it had done); the second ends the
-// program at once with status 130. The stop signals are taken by a thread of the watcher's own, so
-// nothing runs inside a signal handler. Build it before any other thread starts.
+// The stop signals while a command runs. The first one, Ctrl-C as well as a termination request or
+// a hang-up, asks the operation to stop through its context: it ends after the batch in flight,
+// saves what was applied and reports it. A second one ends the program at once: Ctrl-C with status
+// 130, the others by their own signal. The stop signals are taken by a thread of the watcher's own,
+// so nothing runs inside a signal handler. Build it before any other thread starts.
 class InterruptWatcher {
  public:
   InterruptWatcher();
@@ -20,11 +23,20 @@ class InterruptWatcher {
 
   std::stop_token Token() const { return stop_.get_token(); }
 
+  // The signal that asked the operation to stop, if one did.
+  std::optional<platform::StopSignal> StoppedBy() const;
+
+  // After a stop asked by a termination request or a hang-up, ends the program by that signal, so
+  // that a shell or a service manager sees the stop it asked for; otherwise returns.
+  void EndLikeTheStopSignal() const;
+
  private:
   void Watch(const std::stop_token& finished);
+  [[noreturn]] static void EndAtOnce(platform::StopSignal signal);
 
   const platform::StopSignals signals_;
   std::stop_source stop_;
+  std::atomic<std::optional<platform::StopSignal>> stoppedBy_;
   std::jthread thread_;
 };
 

@@ -39,9 +39,23 @@ ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus 
   return status;
 }
 
+// The status a shell reports for a program ended by the signal.
+ExitStatus StoppedStatus(platform::StopSignal signal) {
+  switch (signal) {
+    case platform::StopSignal::Interrupt:
+      return ExitStatus::Stopped;
+    case platform::StopSignal::Terminate:
+      return ExitStatus::Terminated;
+    case platform::StopSignal::HangUp:
+      break;
+  }
+  return ExitStatus::HungUp;
+}
+
 // How a run that ended with an error ends.
-ExitStatus FailureStatus(const operation::StopCondition& stop, const SignInWatch& signIn) {
-  if (stop.StopRequested()) return ExitStatus::Stopped;
+ExitStatus FailureStatus(const InterruptWatcher& interrupts, const SignInWatch& signIn) {
+  if (const std::optional<platform::StopSignal> signal = interrupts.StoppedBy())
+    return StoppedStatus(*signal);
   if (signIn.SignInFailed()) return ExitStatus::SignInFailed;
   return ExitStatus::Failed;
 }
@@ -67,8 +81,8 @@ ExitStatus ReportFailure(const std::string& name, const RunOptions& options, Exi
 
 ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options,
                             const RouterCommand& command) {
-  Result<config::RouterSettings> settings = ResolveRouterSettings(options.credentials);
-  if (settings.error) return ReportFailure(name, options, ExitStatus::WrongUsage, settings.error);
+  const ResolvedSettings settings = ResolveRouterSettings(options.credentials);
+  if (settings.error) return ReportFailure(name, options, settings.status, settings.error);
   mirelolog::SetConsoleStream(mirelolog::ConsoleStream::StandardError);
   const InterruptWatcher interrupts;
   const operation::StopCondition stop(interrupts.Token());
@@ -80,7 +94,10 @@ ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options,
   progress.Attach(&signIn);
   const CommandReport report =
       RunLocked(command, options, settings.value, operation::OperationContext(progress, stop));
-  return Print(name, options, report.error ? FailureStatus(stop, signIn) : ExitStatus::Done, report);
+  const ExitStatus status =
+      Print(name, options, report.error ? FailureStatus(interrupts, signIn) : ExitStatus::Done, report);
+  interrupts.EndLikeTheStopSignal();
+  return status;
 }
 
 }  // namespace mirelo::cli

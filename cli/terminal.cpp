@@ -25,6 +25,23 @@ void DropLastCharacter(std::string& line) {
   if (!line.empty()) line.pop_back();
 }
 
+// The keys typed up to the end of the line, as the terminal hands them over one by one.
+HiddenLine ReadTypedLine() {
+  std::string line;
+  int typed = 0;
+  while ((typed = std::getchar()) != EOF && typed != '\n' && typed != '\r') {
+    if (typed == kInterrupt || typed == kEndOfText) {
+      return {.error = Error::New("the password prompt was cancelled"), .interrupted = typed == kInterrupt};
+    }
+    if (typed == kBackspace || typed == kDelete) {
+      DropLastCharacter(line);
+      continue;
+    }
+    line.push_back(static_cast<char>(typed));
+  }
+  return {.text = line};
+}
+
 }  // namespace
 
 bool StdinIsTerminal() {
@@ -34,26 +51,13 @@ bool StdoutIsTerminal() {
   return platform::IsTerminal(platform::StandardStream::Output);
 }
 
-Result<std::string> ReadHiddenLine(std::string_view prompt) {
+HiddenLine ReadHiddenLine(std::string_view prompt) {
+  // Silent before the prompt shows, so nothing typed in answer to it is echoed or thrown away.
+  const platform::SilentInput silent;
   WriteError(prompt);
-  std::string line;
-  {
-    const platform::SilentInput silent;
-    int typed = 0;
-    while ((typed = std::getchar()) != EOF && typed != '\n' && typed != '\r') {
-      if (typed == kInterrupt || typed == kEndOfText) {
-        WriteError("\n");
-        return {{}, Error::New("the password prompt was cancelled")};
-      }
-      if (typed == kBackspace || typed == kDelete) {
-        DropLastCharacter(line);
-        continue;
-      }
-      line.push_back(static_cast<char>(typed));
-    }
-  }
+  const HiddenLine line = ReadTypedLine();
   WriteError("\n");
-  return {line, {}};
+  return line;
 }
 
 bool Confirm(std::string_view question) {

@@ -12,9 +12,16 @@ namespace mirelo::cli {
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
 
-// Shows the prompt and reads one line from the terminal without echoing it. Ctrl-C cancels the
-// reading with an error instead of ending the program, so the terminal gets its echo back.
-[[nodiscard]] Result<std::string> ReadHiddenLine(std::string_view prompt);
+// A line read without echo, or the error that ended the reading; `interrupted` when that was Ctrl-C.
+struct [[nodiscard]] HiddenLine {
+  std::string text;
+  Error error;
+  bool interrupted = false;
+};
+
+// Shows the prompt and reads one line from the terminal without echoing it. Ctrl-C and Ctrl-D
+// cancel the reading with an error instead of ending the program, so the terminal gets its echo back.
+HiddenLine ReadHiddenLine(std::string_view prompt);
 
 // Asks the question and reads the answer from standard input: true only for "y" or "yes".
 bool Confirm(std::string_view question);

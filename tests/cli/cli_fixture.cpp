@@ -39,11 +39,12 @@ router_sim::Fault CliTest::SlowBatches(std::chrono::milliseconds delay) {
   return slow;
 }
 
-std::unique_ptr<MireloProcess> CliTest::StartAdd(int count, router_sim::Fault batchFault) {
+std::unique_ptr<MireloProcess> CliTest::StartAdd(int count, router_sim::Fault batchFault,
+                                                 const std::string& job) {
   sim_.AddFault(batchFault);
-  return std::make_unique<MireloProcess>(
-      std::vector<std::string>{"routes", "add", "--interface", "Wireguard0", WriteRouteList(count)},
-      RouterEnvironment());
+  std::vector<std::string> arguments{"routes", job, "--interface", "Wireguard0", WriteRouteList(count)};
+  if (job == "sync") arguments.emplace_back("--yes");
+  return std::make_unique<MireloProcess>(arguments, RouterEnvironment());
 }
 
 void CliTest::WaitForCommands(std::size_t count) const {

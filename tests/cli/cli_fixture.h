@@ -23,9 +23,11 @@ class CliTest : public RouterFixture {
   MireloRun Run(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) const;
   // A route-list file of `count` distinct routes (10.<n>.<n>.0/24) in the test's folder.
   std::string WriteRouteList(int count) const;
-  // A "routes add" of `count` routes, left running; with the simulator's batch replies slowed down
-  // (or held back) by the fault, a test can act while the program sends.
-  std::unique_ptr<MireloProcess> StartAdd(int count, router_sim::Fault batchFault);
+  // A "routes add" (or another route job: "sync") of `count` routes, left running; with the
+  // simulator's batch replies slowed down (or held back) by the fault, a test can act while the
+  // program sends.
+  std::unique_ptr<MireloProcess> StartAdd(int count, router_sim::Fault batchFault,
+                                          const std::string& job = "add");
   // The batch replies come this much late.
   static router_sim::Fault SlowBatches(std::chrono::milliseconds delay);
   // Waits, without a time limit of its own, until the simulator has received at least `count`

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,14 +48,27 @@ std::string ReadFile(const std::string& path) {
 
 MireloProcess::MireloProcess(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment, const std::string& input) {
+  Start(arguments, environment, files_.WriteFile("stdin", input));
+}
+
+MireloProcess::MireloProcess(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, OnTerminal) {
+  terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) {
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  }
+  Start(arguments, environment, ptsname(terminal_));
+}
+
+void MireloProcess::Start(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, const std::string& inputPath) {
   std::vector<std::string> argv{ProgramPath()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
-  const std::string inputPath = files_.WriteFile("stdin", input);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDONLY | O_NOCTTY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (files_.Path() + "/stdout").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (files_.Path() + "/stderr").c_str(),
@@ -66,13 +80,21 @@ MireloProcess::MireloProcess(const std::vector<std::string>& arguments,
 }
 
 MireloProcess::~MireloProcess() {
-  if (ended_) return;
-  Signal(SIGKILL);
-  Wait();
+  if (!ended_) {
+    Signal(SIGKILL);
+    Wait();
+  }
+  if (terminal_ >= 0) close(terminal_);
 }
 
 void MireloProcess::Signal(int signal) const {
   kill(pid_, signal);
+}
+
+void MireloProcess::Type(std::string_view keys) const {
+  if (write(terminal_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("cannot type on the pseudo-terminal");
+  }
 }
 
 std::string MireloProcess::ErrorSoFar() const {
@@ -85,7 +107,8 @@ MireloRun MireloProcess::Wait() {
   }
   ended_ = true;
   MireloRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.signal;
   run.out = ReadFile(files_.Path() + "/stdout");
   run.err = ReadFile(files_.Path() + "/stderr");
   return run;

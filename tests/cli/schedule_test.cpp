@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "tests/cli/cli_fixture.h"
@@ -47,6 +48,42 @@ TEST_F(CliTest, SecondCtrlCEndsAtOnce) {
   const MireloRun stopped = run->Wait();
   EXPECT_EQ(stopped.status, 130);
   EXPECT_THAT(stopped.err, HasSubstr("stopped at once"));
+}
+
+// A service manager's stop (SIGTERM) or a lost terminal (SIGHUP) in the middle of a timer's sync
+// stops it as Ctrl-C does, saves and reports; the program then ends by that very signal.
+TEST_F(CliTest, TerminateAndHangUpStopLikeCtrlCThenEndByTheirSignal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    sim_.Reset();
+    sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+    const auto run = StartAdd(300, SlowBatches(300ms), "sync");
+    WaitForCommands(50);
+    run->Signal(signal);
+    const MireloRun stopped = run->Wait();
+
+    EXPECT_EQ(stopped.signal, signal) << stopped.err;
+    EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+    EXPECT_LT(sim_.SavedUserRoutes().size(), 300U);
+    EXPECT_THAT(stopped.out, HasSubstr("stopped early, configuration saved"));
+    EXPECT_THAT(stopped.err, HasSubstr("the operation was stopped"));
+  }
+}
+
+// Ctrl-C typed at the password prompt ends the run as a stop, before anything is sent.
+TEST_F(CliTest, CtrlCAtThePasswordPromptEndsWith130) {
+  std::vector<std::string> environment = RouterEnvironment();
+  std::erase_if(environment,
+                [](const std::string& variable) { return variable.starts_with("MIRELO_PASSWORD="); });
+  MireloProcess run({"check"}, environment, MireloProcess::OnTerminal{});
+  while (run.ErrorSoFar().find("Password for") == std::string::npos) std::this_thread::sleep_for(20ms);
+  run.Type("secr\x03");
+  const MireloRun stopped = run.Wait();
+
+  EXPECT_EQ(stopped.status, 130) << stopped.err;
+  EXPECT_EQ(stopped.signal, 0);
+  EXPECT_THAT(stopped.err, HasSubstr("the password prompt was cancelled"));
+  EXPECT_TRUE(sim_.Requests().empty());
 }
 
 TEST_F(CliTest, OverlappingRunsForOneRouterWaitThenGiveUp) {
