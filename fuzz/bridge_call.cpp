@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/route_job_json.h"
 #include "fuzz/oracle.h"
+#include "mirelo/router/route_job_json.h"
 #include "shell/dispatcher.h"
 #include "shell/web_address.h"
 
