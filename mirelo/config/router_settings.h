@@ -11,9 +11,6 @@ struct RouterSettings {
   std::string Password;
 
   bool operator==(const RouterSettings&) const = default;
-
-  // A digest naming the address, login and password: the name of the router's cookie cache file.
-  std::string Identity() const;
 };
 
 }  // namespace mirelo::config

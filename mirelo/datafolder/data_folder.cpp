@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "mirelo/crypto/digest.h"
 #include "mirelo/datafolder/stale_files.h"
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/home.h"
+#include "mirelo/platform/random.h"
 
 namespace mirelo::datafolder {
 namespace {
@@ -12,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = ".mirelo";
+constexpr const char* kKeyName = "folder.key";
+constexpr std::size_t kKeyBytes = 32;
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
 
 std::string CleanPath(const std::string& path) {
@@ -22,6 +26,11 @@ std::string CleanPath(const std::string& path) {
 
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+// The key as kept in its file: hexadecimal text of the random bytes.
+bool IsKeyText(std::string_view text) {
+  return text.size() == 2 * kKeyBytes && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 }  // namespace
@@ -35,9 +44,9 @@ Result<std::string> DataFolder::Path() {
   std::string path = base.value + "/" + kFolderName;
   if (Error error = platform::MakePrivateFolder(path)) return {{}, Error::Wrap("data folder", error)};
 
-  const std::scoped_lock lock(cleanUp_);
+  const std::scoped_lock lock(mutex_);
   if (!cleanedUp_) {
-    if (Error error = RemoveStaleFiles(path, std::chrono::system_clock::now())) return {{}, error};
+    if (Error error = RemoveStaleFiles(path, std::chrono::system_clock::now(), kKeyName)) return {{}, error};
     cleanedUp_ = true;
   }
   return {std::move(path), {}};
@@ -69,6 +78,32 @@ Error DataFolder::RemoveFile(std::string_view name) {
   fs::remove(path.value, failure);
   if (failure) return Error::Format("remove {}: {}", path.value, failure.message());
   return {};
+}
+
+Result<std::string> DataFolder::Key() {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (!key_.empty()) return {key_, {}};
+  }
+  Result<std::string> random = platform::RandomBytes(kKeyBytes);
+  if (random.error) return random;
+  // Made whole or not at all: two programs starting at once agree on the one that was made first.
+  if (Error error = CreateFileIfMissing(kKeyName, crypto::HexText(random.value)).error) return {{}, error};
+  Result<std::string> path = FilePath(kKeyName);
+  if (path.error) return path;
+  Result<std::string> key = platform::ReadWholeFile(
+      path.value, {.followLinks = false, .ownerOnly = true, .maxBytes = 2 * kKeyBytes});
+  if (key.error) return key;
+  if (!IsKeyText(key.value)) {
+    return {
+        {},
+        Error::Format("key file {} is damaged (delete it: the cookie files are then named anew and the next "
+                      "connection signs in again)",
+                      path.value)};
+  }
+  const std::scoped_lock lock(mutex_);
+  key_ = key.value;
+  return {key_, {}};
 }
 
 FolderLock DataFolder::Lock(std::string_view name, std::chrono::milliseconds wait,

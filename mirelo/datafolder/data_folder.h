@@ -23,7 +23,8 @@ struct [[nodiscard]] FolderLock {
   Error error;
 };
 
-// The program's own folder, ".mirelo" in the user's home folder: the cookie files and the lock files. A
+// The program's own folder, ".mirelo" in the user's home folder: the cookie files, the lock files
+// and the key that names the cookie files. A
 // program holds one object per folder for its whole run (shared by its sessions), because the week-old
 // clean-up runs once per object: at the first use.
 //
@@ -47,6 +48,10 @@ class DataFolder {
   // Removes the file; a file that is not there is no error.
   [[nodiscard]] Error RemoveFile(std::string_view name);
 
+  // The folder's secret key, made on first need and kept in the folder for the user alone (the
+  // clean-up leaves it), so that file names can be digests that nobody without the key can compute.
+  [[nodiscard]] Result<std::string> Key();
+
   // Takes the exclusive lock "<name>.lock", waiting at most `wait` while another holder has it and
   // giving up early when the stop says so. The lock file's modification time is set to the present,
   // and the clean-up never removes a held lock.
@@ -57,8 +62,9 @@ class DataFolder {
   [[nodiscard]] Result<std::string> FilePath(std::string_view name);
 
   const std::string base_;
-  std::mutex cleanUp_;
+  std::mutex mutex_;  // guards the two below
   bool cleanedUp_ = false;
+  std::string key_;
 };
 
 }  // namespace mirelo::datafolder

@@ -22,12 +22,14 @@ Error RemoveStale(const fs::directory_entry& entry, std::error_code& failure) {
 
 }  // namespace
 
-Error RemoveStaleFiles(const std::string& folder, std::chrono::system_clock::time_point now) {
+Error RemoveStaleFiles(const std::string& folder, std::chrono::system_clock::time_point now,
+                       const std::string& kept) {
+  const fs::path keptPath = fs::path(folder) / kept;
   std::error_code failure;
   fs::recursive_directory_iterator entries(folder, failure);
   for (; !failure && entries != fs::recursive_directory_iterator(); entries.increment(failure)) {
     const fs::directory_entry& entry = *entries;
-    if (entry.is_directory(failure) || failure) continue;
+    if (entry.is_directory(failure) || failure || entry.path() == keptPath) continue;
     const auto modified = entry.last_write_time(failure);
     if (failure) break;
     if (now - std::chrono::file_clock::to_sys(modified) < kStaleAge) continue;

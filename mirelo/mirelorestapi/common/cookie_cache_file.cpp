@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "mirelo/crypto/digest.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/local_time.h"
@@ -14,6 +15,9 @@ namespace {
 
 using mirelorestapimodels::JsonMember;
 using mirelorestapimodels::ReadRecord;
+
+// The file name's digest keeps the length of the MD5 names of earlier versions.
+constexpr std::size_t kNameDigits = 32;
 
 constexpr std::tuple kCookieMembers{JsonMember{"value", &keeneticCacheCookie::Value},
                                     JsonMember{"update_time", &keeneticCacheCookie::UpdateTime}};
@@ -64,16 +68,29 @@ Error keeneticCacheFile::Save() const {
   return platform::ReplacePrivateFile(path, EncodeCacheFile(*this));
 }
 
+std::string CookieCache::Credentials() const {
+  return settings_.URL + "-" + settings_.Login + "-" + settings_.Password;
+}
+
+Result<std::string> CookieCache::FileName() const {
+  Result<std::string> key = folder_->Key();
+  if (key.error) return key;
+  return {crypto::HmacSha256Hex(key.value, Credentials()).substr(0, kNameDigits) + ".json", {}};
+}
+
 Result<keeneticCacheFile> CookieCache::getKeeneticCacheFile() {
   Result<std::string> folder = folder_->Path();
   if (folder.error) return {{}, folder.error};
-  // One file per router address, login and password: the name is the settings' identity.
-  const std::string name = settings_.Identity() + ".json";
-  if (Error error = folder_->CreateFileIfMissing(name, "{}").error) return {{}, error};
-  Result<std::string> content = folder_->ReadFile(name);
+  Result<std::string> name = FileName();
+  if (name.error) return {{}, name.error};
+  if (Error error = folder_->CreateFileIfMissing(name.value, "{}").error) return {{}, error};
+  // The file under the unkeyed name of earlier versions goes once its successor is there: that name
+  // gives the password away to a dictionary guess.
+  if (Error error = folder_->RemoveFile(crypto::Md5Hex(Credentials()) + ".json")) return {{}, error};
+  Result<std::string> content = folder_->ReadFile(name.value);
   if (content.error) return {{}, content.error};
 
-  const std::string path = folder.value + "/" + name;
+  const std::string path = folder.value + "/" + name.value;
   Result<keeneticCacheFile> file = mirelorestapimodels::DecodeJson<keeneticCacheFile>(content.value);
   file.value.path = path;
   // A damaged file is left as it is for the user to look at; the error says which one to delete.

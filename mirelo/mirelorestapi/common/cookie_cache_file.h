@@ -18,7 +18,7 @@ struct keeneticCacheCookie {
   std::string UpdateTime;
 };
 
-// One router's cookie cache file: <data folder>/<md5 of URL-Login-Password>.json.
+// One router's cookie cache file: <data folder>/<keyed digest of URL-Login-Password>.json.
 struct keeneticCacheFile {
   keeneticCacheCookie Cookie;
   std::string path;
@@ -40,6 +40,12 @@ class CookieCache {
   [[nodiscard]] Error writeAuthCookie(const std::string& cookie);
 
  private:
+  // "URL-Login-Password", which the file name is a digest of.
+  std::string Credentials() const;
+  // The first 32 hexadecimal digits of the HMAC-SHA-256 of the credentials with the data folder's key:
+  // one file per router address, login and password whose name shows nothing to whoever lacks the key.
+  [[nodiscard]] Result<std::string> FileName() const;
+
   const config::RouterSettings settings_;
   const std::shared_ptr<datafolder::DataFolder> folder_;
 };

@@ -76,6 +76,23 @@ TEST_F(DataFolderTest, FilesAreNamedPlainlyAndNeverReachedThroughALink) {
   EXPECT_FALSE(fs::exists(base_.Path() + "/escape"));
 }
 
+TEST_F(DataFolderTest, KeyIsMadeOnceKeptPrivateAndNeverCleanedUp) {
+  const auto key = folder_.Key();
+  ASSERT_FALSE(key.error) << key.error.Text();
+  EXPECT_EQ(key.value.size(), 64U);
+  const std::string keyPath = FolderPath() + "/folder.key";
+  fs::last_write_time(keyPath, fs::file_time_type::clock::now() - 1000h);
+  DataFolder nextRun(base_.Path());
+  EXPECT_EQ(nextRun.Key().value, key.value);
+  EXPECT_TRUE(fs::exists(keyPath));
+
+  fs::permissions(keyPath, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_THAT(DataFolder(base_.Path()).Key().error.Text(), HasSubstr("is open to other users"));
+  std::ofstream(keyPath) << "not a key";
+  fs::permissions(keyPath, fs::perms::owner_read);
+  EXPECT_THAT(DataFolder(base_.Path()).Key().error.Text(), HasSubstr("key file " + keyPath + " is damaged"));
+}
+
 TEST_F(DataFolderTest, CleanUpRunsAtTheFirstUseOnly) {
   const std::string first = Aged("first.json", 200h);
   ASSERT_FALSE(folder_.Path().error);
@@ -85,7 +102,7 @@ TEST_F(DataFolderTest, CleanUpRunsAtTheFirstUseOnly) {
   EXPECT_TRUE(fs::exists(later));
 }
 
-TEST(StaleFiles, WeekOldFilesGoButFoldersAndHeldLocksStay) {
+TEST(StaleFiles, WeekOldFilesGoButFoldersHeldLocksAndTheKeptFileStay) {
   const testing::TempDirectory folder;
   const auto now = std::chrono::system_clock::now();
   const auto aged = [&](const std::string& name, std::chrono::hours age) {
@@ -103,7 +120,9 @@ TEST(StaleFiles, WeekOldFilesGoButFoldersAndHeldLocksStay) {
   ASSERT_TRUE(held.value.Held());
   fs::last_write_time(folder.Path() + "/sub", std::chrono::file_clock::from_sys(now - 1000h));
 
-  ASSERT_FALSE(RemoveStaleFiles(folder.Path(), now));
+  const std::string key = aged("folder.key", 1000h);
+  ASSERT_FALSE(RemoveStaleFiles(folder.Path(), now, "folder.key"));
+  EXPECT_TRUE(fs::exists(key));
   for (const auto& [path, kept] :
        {std::pair{fresh, true}, std::pair{stale, false}, std::pair{nestedStale, false},
         std::pair{nestedFresh, true}, std::pair{freeLock, false}, std::pair{heldLock, true}}) {

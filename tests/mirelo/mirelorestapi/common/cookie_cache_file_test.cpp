@@ -59,12 +59,36 @@ TEST(CookieFileFormat, Rfc3339LocalTime) {
 TEST_F(CookieCacheFile, CreatedAsEmptyObjectWithOwnerOnlyPermissions) {
   const auto file = Cookies().getKeeneticCacheFile();
   ASSERT_FALSE(file.error) << file.error.Text();
-  const std::string expectedName = mirelo::crypto::Md5Hex("http://127.0.0.1:1-admin-") + ".json";
-  EXPECT_EQ(file.value.path, home_.CacheDirectory() + "/" + expectedName);
   EXPECT_EQ(mirelo::platform::ReadWholeFile(file.value.path).value, "{}");
   EXPECT_EQ(file.value.Cookie.Value, "");
   EXPECT_EQ(PermissionsOf(home_.CacheDirectory()), 0700U);
   EXPECT_EQ(PermissionsOf(file.value.path), 0600U);
+}
+
+// The name is a digest of the address, login and password keyed with the data folder's own random
+// key: 32 hexadecimal digits as before, but a dictionary guess at the password can no longer be
+// checked against it. The file under the old, unkeyed name goes as soon as the new one is there.
+TEST_F(CookieCacheFile, NameIsAKeyedDigestAndTheUnkeyedNameGoes) {
+  const std::string credentials = "http://127.0.0.1:1-admin-";
+  const std::string unkeyed = home_.CacheDirectory() + "/" + mirelo::crypto::Md5Hex(credentials) + ".json";
+  ASSERT_FALSE(mirelo::platform::MakePrivateFolder(home_.CacheDirectory()));
+  std::ofstream(unkeyed) << R"({"cookie":{"value":"OLD=1","update_time":""}})";
+
+  const auto file = Cookies().getKeeneticCacheFile();
+  ASSERT_FALSE(file.error) << file.error.Text();
+  const std::string keyPath = home_.CacheDirectory() + "/folder.key";
+  const std::string key = mirelo::platform::ReadWholeFile(keyPath).value;
+  EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{64}"))) << key;
+  EXPECT_EQ(PermissionsOf(keyPath), 0600U);
+  const std::string name = mirelo::crypto::HmacSha256Hex(key, credentials).substr(0, 32) + ".json";
+  EXPECT_EQ(file.value.path, home_.CacheDirectory() + "/" + name);
+  EXPECT_FALSE(fs::exists(unkeyed));
+  EXPECT_EQ(file.value.Cookie.Value, "");
+
+  // Another user (another folder, another key) names the same router's file differently.
+  const ScopedHome otherUser;
+  CookieCache theirs(settings_, std::make_shared<mirelo::datafolder::DataFolder>());
+  EXPECT_NE(fs::path(theirs.getKeeneticCacheFile().value.path).filename(), name);
 }
 
 TEST_F(CookieCacheFile, WrittenCookieIsReadBackAndPasswordChangesTheFile) {
