@@ -1,7 +1,8 @@
 // The footprint benchmark's floor: the least a WebKitGTK window showing a page costs. It has what the
 // program's window has (the same view settings and size, a page from a custom secure scheme, a
 // message handler with reply behind window.__mireloui.call, WebDriver automation when
-// MIRELOUI_AUTOMATION=1, pages painted on the processor) and nothing else: a small static page, and with
+// MIRELOUI_AUTOMATION=1, pages painted where the program paints them) and nothing else: a small static page,
+// and with
 // --animated one element turning without end, the least any endless motion costs.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "shell/painting_choice.h"
 
 namespace {
 
@@ -99,7 +102,10 @@ int main(int argc, char** argv) {
   const char* automation = std::getenv("MIRELOUI_AUTOMATION");
   const bool automated = automation != nullptr && std::strcmp(automation, "1") == 0;
 
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // Painted where the program paints, so the two compare on the same terms.
+  if (mireloui::shell::PaintOnCpu(mireloui::shell::ReadGraphicsFacts())) {
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  }
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "bare", ServePage,
                                          const_cast<char*>(animated ? kAnimatedPage : kStaticPage), nullptr);

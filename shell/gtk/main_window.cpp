@@ -9,6 +9,7 @@
 #include "shell/gtk/owned.h"
 #include "shell/gtk/page_scheme.h"
 #include "shell/gtk/page_visibility.h"
+#include "shell/painting_choice.h"
 
 namespace mireloui::shell::gtk {
 
@@ -45,13 +46,13 @@ GtkWindow* NewWindow(const WindowOptions& options) {
   return window;
 }
 
-// The page's layers are painted once and then only moved and faded by the compositor, which keeps
-// using the GPU. Painting them on the GPU gains nothing, and on the software GL of machines without a
-// working GPU driver (every virtual machine among them) it costs the web process some 45 MiB and
-// delays the first frame. The web process reads the choice from the environment it inherits; a
-// choice the user made in the environment stays.
+// The page's layers are painted once and then only moved and faded by the compositor. Where GL runs in
+// software (no GPU, as in most virtual machines and remote desktops), painting them with software GL
+// costs the web process some 45 MiB and delays the first frame, so the processor paints them; on a
+// real GPU WebKit's own choice stands. The web process reads the choice from the environment it
+// inherits; a choice the user made in the environment stays.
 WebKitWebContext* NewWebContext() {
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (PaintOnCpu(ReadGraphicsFacts())) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   return webkit_web_context_new();
 }
 
