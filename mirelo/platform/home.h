@@ -9,4 +9,8 @@ namespace mirelo::platform {
 // The user's home folder (on POSIX $HOME, else the password database's entry).
 [[nodiscard]] Result<std::string> HomeDirectory();
 
+// The folder for the user's settings (on POSIX $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config). Nothing is made.
+[[nodiscard]] Result<std::string> ConfigDirectory();
+
 }  // namespace mirelo::platform

@@ -15,4 +15,14 @@ Result<std::string> HomeDirectory() {
   return {{}, Error::New("$HOME is not defined")};
 }
 
+Result<std::string> ConfigDirectory() {
+  // A relative value is to be ignored, as the base directory rules say.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+    return {config, {}};
+  }
+  Result<std::string> home = HomeDirectory();
+  if (home.error) return home;
+  return {home.value + "/.config", {}};
+}
+
 }  // namespace mirelo::platform
