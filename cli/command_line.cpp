@@ -10,7 +10,8 @@ namespace mirelo::cli {
 namespace {
 
 void AddSharedOptions(CLI::App& app, RunOptions& options) {
-  app.add_option("--router", options.credentials.router, "The router's address, such as http://192.168.1.1")
+  app.add_option("--router", options.credentials.router,
+                 "The router's address, such as http://192.168.1.1, or a saved router's name")
       ->envname("MIRELO_ROUTER");
   app.add_option("--login", options.credentials.login, "The login on the router")->envname("MIRELO_LOGIN");
   app.add_option(
@@ -63,6 +64,7 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   AddInterfacesCommand(app, options, chosen);
   AddAwgCommand(app, options, chosen);
   AddRoutesCommand(app, options, chosen);
+  AddRoutersCommand(app, options, chosen);
 
   try {
     app.parse(argc, argv);

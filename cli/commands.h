@@ -16,5 +16,6 @@ void AddCheckCommand(CLI::App& parent, const RunOptions& options, Action& chosen
 void AddInterfacesCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddRoutesCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
+void AddRoutersCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 
 }  // namespace mirelo::cli

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cli/saved_routers.h"
 #include "cli/terminal.h"
 #include "mirelo/platform/files.h"
 
@@ -24,6 +25,16 @@ HiddenLine ResolvePassword(const CredentialOptions& options) {
   return ReadHiddenLine("Password for " + options.login + " at " + options.router + ": ");
 }
 
+// The options with a saved router's address and login in place of its name.
+Result<CredentialOptions> WithSavedRouter(CredentialOptions options) {
+  if (options.router.empty() || routers::IsRouterAddress(options.router)) return {std::move(options), {}};
+  const Result<routers::SavedRouter> saved = SavedRouterNamed(options.router);
+  if (saved.error) return {{}, saved.error};
+  options.router = saved.value.address;
+  options.login = saved.value.login;
+  return {std::move(options), {}};
+}
+
 }  // namespace
 
 Result<std::string> ReadPasswordFile(const std::string& path) {
@@ -35,7 +46,10 @@ Result<std::string> ReadPasswordFile(const std::string& path) {
   return {password, {}};
 }
 
-ResolvedSettings ResolveRouterSettings(const CredentialOptions& options) {
+ResolvedSettings ResolveRouterSettings(const CredentialOptions& given) {
+  const Result<CredentialOptions> named = WithSavedRouter(given);
+  if (named.error) return {.error = named.error, .status = ExitStatus::WrongUsage};
+  const CredentialOptions& options = named.value;
   if (options.router.empty()) {
     return {.error = Error::New("no router: give --router URL or set MIRELO_ROUTER"),
             .status = ExitStatus::WrongUsage};

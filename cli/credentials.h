@@ -25,7 +25,8 @@ struct [[nodiscard]] ResolvedSettings {
   ExitStatus status = ExitStatus::Done;
 };
 
-// The router settings: the password from --password-file, else MIRELO_PASSWORD, else a prompt
+// The router settings: the address and login given, or a saved router's when the router is given by
+// name; the password from --password-file, else MIRELO_PASSWORD, else a prompt
 // without echo when standard input is a terminal.
 ResolvedSettings ResolveRouterSettings(const CredentialOptions& options);
 

@@ -79,6 +79,10 @@ ExitStatus ReportFailure(const std::string& name, const RunOptions& options, Exi
   return Print(name, options, status, FailedReport(error));
 }
 
+ExitStatus ReportResult(const std::string& name, const RunOptions& options, const CommandReport& report) {
+  return Print(name, options, report.error ? ExitStatus::Failed : ExitStatus::Done, report);
+}
+
 ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options,
                             const RouterCommand& command) {
   const ResolvedSettings settings = ResolveRouterSettings(options.credentials);

@@ -56,4 +56,8 @@ ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options, 
 ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status,
                          const Error& error);
 
+// Reports the result of a command that needs no router in the form the options ask for; the status
+// is Done, or Failed when the report holds an error.
+ExitStatus ReportResult(const std::string& name, const RunOptions& options, const CommandReport& report);
+
 }  // namespace mirelo::cli

@@ -18,13 +18,13 @@ _mirelo() {
   local path="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      check | interfaces | awg | create | routes | preview | add | sync | delete) path="$path $word" ;;
+      check | interfaces | awg | create | routes | preview | add | sync | delete | routers | list | rename | forget) path="$path $word" ;;
     esac
   done
 
   local choices files=""
   case ${path# } in
-    "") choices="check interfaces awg routes" ;;
+    "") choices="check interfaces awg routes routers" ;;
     check) choices="" ;;
     interfaces) choices="--all" ;;
     awg) choices="create" ;;
@@ -34,6 +34,7 @@ _mirelo() {
     "routes add") choices="--interface --aggregate" files="any" ;;
     "routes sync") choices="--interface --aggregate --yes" files="any" ;;
     "routes delete") choices="--interface --yes" ;;
+    routers) choices="list add rename forget" ;;
   esac
 
   if [[ $cur == -* || -z $files ]]; then

@@ -55,7 +55,7 @@ TEST_F(CliTest, AMistypedSubcommandIsNamedWithTheNearestOne) {
       {{"--lock-wait", "5", "awg", "creat", "vpn.conf"},
        "unknown subcommand \"awg creat\"; did you mean \"awg create\"?"},
       {{"frobnicate"},
-       "unknown subcommand \"frobnicate\"; the subcommands are check, interfaces, awg, routes"},
+       "unknown subcommand \"frobnicate\"; the subcommands are check, interfaces, awg, routes, routers"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(message);
