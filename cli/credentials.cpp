@@ -5,6 +5,7 @@
 #include "cli/saved_routers.h"
 #include "cli/terminal.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/secret_store.h"
 
 namespace mirelo::cli {
 namespace {
@@ -18,10 +19,21 @@ HiddenLine ResolvePassword(const CredentialOptions& options) {
   if (const char* password = std::getenv("MIRELO_PASSWORD"); password != nullptr && *password != '\0') {
     return {.text = password};
   }
-  if (!StdinIsTerminal()) {
-    return {.error = Error::New(
-                "no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked")};
+  Error keyring;
+  if (options.savedRouter) {
+    const Result<std::optional<std::string>> stored =
+        platform::LookUpPassword({.address = options.router, .login = options.login});
+    if (stored.value) return {.text = *stored.value};
+    keyring = stored.error;
   }
+  if (!StdinIsTerminal()) {
+    return {
+        .error = Append(
+            Error::New(
+                "no password: set MIRELO_PASSWORD, give --password-file, or run on a terminal to be asked"),
+            keyring)};
+  }
+  if (keyring) WriteNote(keyring.Text() + "; asking for the password");
   return ReadHiddenLine("Password for " + options.login + " at " + options.router + ": ");
 }
 
@@ -32,6 +44,7 @@ Result<CredentialOptions> WithSavedRouter(CredentialOptions options) {
   if (saved.error) return {{}, saved.error};
   options.router = saved.value.address;
   options.login = saved.value.login;
+  options.savedRouter = true;
   return {std::move(options), {}};
 }
 

@@ -15,6 +15,8 @@ struct CredentialOptions {
   std::string router;
   std::string login;
   std::string passwordFile;
+  // Set when the router was given by a saved router's name: its password may be in the keyring.
+  bool savedRouter = false;
 };
 
 // The router settings, or the error that left them unknown with the exit status it ends the run
@@ -26,7 +28,8 @@ struct [[nodiscard]] ResolvedSettings {
 };
 
 // The router settings: the address and login given, or a saved router's when the router is given by
-// name; the password from --password-file, else MIRELO_PASSWORD, else a prompt
+// name; the password from --password-file, else MIRELO_PASSWORD, else (for a saved router) the
+// keyring, else a prompt
 // without echo when standard input is a terminal.
 ResolvedSettings ResolveRouterSettings(const CredentialOptions& options);
 

@@ -1,6 +1,8 @@
 // mirelo routers list|add|rename|forget: the saved routers, each reached by its name with --router.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "cli/commands.h"
@@ -8,6 +10,7 @@
 #include "cli/saved_routers.h"
 #include "cli/table.h"
 #include "cli/terminal.h"
+#include "mirelo/platform/secret_store.h"
 
 namespace mirelo::cli {
 namespace {
@@ -18,7 +21,27 @@ using routers::SavedRouter;
 struct RoutersOptions {
   std::string name;
   std::string newName;
+  bool passwordFromStdin = false;
 };
+
+platform::KeyringEntry KeyringEntryOf(const SavedRouter& router) {
+  return {.address = router.address, .login = router.login};
+}
+
+// The password to remember: the first line of standard input with --password-stdin, else one typed
+// on a terminal (an empty answer remembers none), else none.
+HiddenLine PasswordToRemember(const SavedRouter& router, bool fromStdin) {
+  if (fromStdin) {
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return {.error = Error::New("--password-stdin: standard input holds no password")};
+    return {.text = line};
+  }
+  if (!StdinIsTerminal()) return {};
+  return ReadHiddenLine("Password for " + router.login + " at " + router.address +
+                        " to remember in the keyring (empty: none): ");
+}
 
 nlohmann::ordered_json RouterJson(const SavedRouter& router) {
   return {{"name", router.name}, {"address", router.address}, {"login", router.login}};
@@ -51,7 +74,8 @@ CommandReport ChangeReport(const std::function<Error(RouterList&)>& change, nloh
 
 // The router to save: the name given, the address and login of --router and --login (or their
 // variables). A value that breaks the rules is wrong usage; a name taken already a failure.
-ExitStatus AddRouter(const RunOptions& options, const std::string& name) {
+ExitStatus AddRouter(const RunOptions& options, const RoutersOptions& added) {
+  const std::string& name = added.name;
   const SavedRouter router{
       .name = name, .address = options.credentials.router, .login = options.credentials.login};
   if (options.credentials.router.empty()) {
@@ -61,11 +85,26 @@ ExitStatus AddRouter(const RunOptions& options, const std::string& name) {
   if (Error error = routers::CheckSavedRouter(router)) {
     return ReportFailure("routers add", options, ExitStatus::WrongUsage, error);
   }
-  return ReportResult("routers add", options,
-                      ChangeReport([&router](RouterList& saved) { return routers::AddRouter(saved, router); },
-                                   {{"router", RouterJson(router)}},
-                                   fmt::format("saved {}: {} as {}\n", SafeField(router.name),
-                                               SafeField(router.address), SafeField(router.login))));
+  const HiddenLine password = PasswordToRemember(router, added.passwordFromStdin);
+  if (password.error) {
+    return ReportFailure("routers add", options,
+                         password.interrupted ? ExitStatus::Stopped : ExitStatus::WrongUsage, password.error);
+  }
+  const bool remember = !password.text.empty();
+  CommandReport report =
+      ChangeReport([&router](RouterList& saved) { return routers::AddRouter(saved, router); },
+                   {{"router", RouterJson(router)}, {"passwordRemembered", remember}},
+                   fmt::format("saved {}: {} as {}{}\n", SafeField(router.name), SafeField(router.address),
+                               SafeField(router.login), remember ? ", password in the keyring" : ""));
+  if (!report.error && remember) {
+    if (Error error = platform::StorePassword(KeyringEntryOf(router), password.text)) {
+      report = FailedReport(Error::Wrap("saved " + router.name +
+                                            " without its password (give it as before: MIRELO_PASSWORD, a "
+                                            "password file or the prompt)",
+                                        error));
+    }
+  }
+  return ReportResult("routers add", options, report);
 }
 
 ExitStatus RenameRouter(const RunOptions& options, const std::string& name, const std::string& newName) {
@@ -80,10 +119,26 @@ ExitStatus RenameRouter(const RunOptions& options, const std::string& name, cons
           fmt::format("renamed {} to {}\n", SafeField(name), SafeField(newName))));
 }
 
+// Its password goes from the keyring too, unless another saved router has the same address and login.
 ExitStatus ForgetRouter(const RunOptions& options, const std::string& name) {
-  return ReportResult("routers forget", options,
-                      ChangeReport([&name](RouterList& saved) { return routers::ForgetRouter(saved, name); },
-                                   {{"name", name}}, fmt::format("forgot {}\n", SafeField(name))));
+  SavedRouter forgotten;
+  bool passwordShared = false;
+  const CommandReport report = ChangeReport(
+      [&](RouterList& saved) {
+        if (const SavedRouter* router = routers::FindRouter(saved, name)) forgotten = *router;
+        if (Error error = routers::ForgetRouter(saved, name)) return error;
+        passwordShared = std::any_of(saved.begin(), saved.end(), [&forgotten](const SavedRouter& other) {
+          return other.address == forgotten.address && other.login == forgotten.login;
+        });
+        return Error();
+      },
+      {{"name", name}}, fmt::format("forgot {}\n", SafeField(name)));
+  if (!report.error && !passwordShared) {
+    if (Error error = platform::RemovePassword(KeyringEntryOf(forgotten))) {
+      WriteNote("a password remembered for it stays in the keyring: " + error.Text());
+    }
+  }
+  return ReportResult("routers forget", options, report);
 }
 
 }  // namespace
@@ -101,8 +156,11 @@ void AddRoutersCommand(CLI::App& parent, const RunOptions& options, Action& chos
   CLI::App* add = routersCommand->add_subcommand(
       "add", "Save the router of --router URL and --login NAME (or their variables) under a name");
   add->add_option("NAME", names->name, "The name to reach it by")->required();
+  add->add_flag("--password-stdin", names->passwordFromStdin,
+                "Remember the first line of standard input as its password in the keyring (on a terminal "
+                "without it, the password is asked for)");
   add->callback(
-      [&options, &chosen, names] { chosen = [&options, names] { return AddRouter(options, names->name); }; });
+      [&options, &chosen, names] { chosen = [&options, names] { return AddRouter(options, *names); }; });
 
   CLI::App* rename = routersCommand->add_subcommand("rename", "Give a saved router another name");
   rename->add_option("NAME", names->name, "The saved router's name")->required();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/safe_field.h"
 #include "mirelo/platform/terminal.h"
 #include "mirelo/text/case_folding.h"
 
@@ -49,6 +50,10 @@ bool StdinIsTerminal() {
 }
 bool StdoutIsTerminal() {
   return platform::IsTerminal(platform::StandardStream::Output);
+}
+
+void WriteNote(std::string_view text) {
+  WriteError("mirelo: " + SafeField(text) + "\n");
 }
 
 HiddenLine ReadHiddenLine(std::string_view prompt) {

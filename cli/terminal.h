@@ -23,6 +23,9 @@ struct [[nodiscard]] HiddenLine {
 // cancel the reading with an error instead of ending the program, so the terminal gets its echo back.
 HiddenLine ReadHiddenLine(std::string_view prompt);
 
+// A note for the person on standard error: "mirelo: " and the text, escaped as SafeField does.
+void WriteNote(std::string_view text);
+
 // Asks the question and reads the answer from standard input: true only for "y" or "yes".
 bool Confirm(std::string_view question);
 

@@ -35,6 +35,7 @@ _mirelo() {
     "routes sync") choices="--interface --aggregate --yes" files="any" ;;
     "routes delete") choices="--interface --yes" ;;
     routers) choices="list add rename forget" ;;
+    "routers add") choices="--password-stdin" ;;
   esac
 
   if [[ $cur == -* || -z $files ]]; then

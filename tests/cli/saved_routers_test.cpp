@@ -22,12 +22,13 @@ class SavedRoutersTest : public CliTest {
   std::string StorePath() const { return files_.Path() + "/config/mireloui/routers.json"; }
   std::string ConfigVariable() const { return "XDG_CONFIG_HOME=" + files_.Path() + "/config"; }
 
-  // The program with the store's folder and, unlike Run, no router variables.
+  // The program with the store's folder and, unlike Run, no router variables; no keyring either,
+  // so that the machine's own is never reached.
   MireloRun RunAlone(const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment = {}) const {
-    std::vector<std::string> full{ConfigVariable(), "NO_COLOR=1"};
+                     const std::vector<std::string>& environment = {}, const std::string& input = "") const {
+    std::vector<std::string> full{ConfigVariable(), "NO_COLOR=1", "DBUS_SESSION_BUS_ADDRESS="};
     full.insert(full.end(), environment.begin(), environment.end());
-    return RunMirelo(arguments, full);
+    return RunMirelo(arguments, full, input);
   }
 
   std::string StoreText() const {
@@ -140,6 +141,27 @@ TEST_F(SavedRoutersTest, ADamagedStoreIsNamedAndLeftAlone) {
   EXPECT_EQ(document["command"], "routers add");
   EXPECT_THAT(document["error"].get<std::string>(), HasSubstr(message));
   EXPECT_EQ(StoreText(), damaged);
+}
+
+// Without a keyring, a password to remember is refused at once and saying why, and a saved router
+// takes its password as before.
+TEST_F(SavedRoutersTest, WithoutAKeyringThePasswordComesAsBefore) {
+  MireloRun run = RunAlone(
+      {"routers", "add", "home", "--router", sim_.BaseUrl(), "--login", kTestLogin, "--password-stdin"}, {},
+      std::string(kTestPassword) + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("saved home without its password"));
+  EXPECT_THAT(run.err, HasSubstr("no keyring: there is no desktop session"));
+
+  run = RunAlone({"check", "--router", "home"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("no password: set MIRELO_PASSWORD"));
+  EXPECT_THAT(run.err, HasSubstr("no keyring"));
+  EXPECT_TRUE(sim_.Requests().empty());
+
+  run = RunAlone({"check", "--router", "home"}, {std::string("MIRELO_PASSWORD=") + kTestPassword});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out + run.err + StoreText(), Not(HasSubstr(kTestPassword)));
 }
 
 }  // namespace
