@@ -2,13 +2,14 @@
 // program's window has (the same view settings and size, a page from a custom secure scheme, a
 // message handler with reply behind window.__mireloui.call, WebDriver automation when
 // MIRELOUI_AUTOMATION=1, pages painted where the program paints them) and nothing else: a small static page,
-// and with
-// --animated one element turning without end, the least any endless motion costs.
+// and with --animated one element turning without end, the least any endless motion costs
+// (--animated=N: N such elements, each turning on its own).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "shell/painting_choice.h"
@@ -21,13 +22,35 @@ constexpr const char* kStaticPage = R"html(<!doctype html>
 <main style="padding:40px;border-radius:20px;background:#fff"><h1>Bare window</h1><p>A small static page.</p></main>
 </body></html>)html";
 
-constexpr const char* kAnimatedPage = R"html(<!doctype html>
+constexpr int kMostMotions = 100;
+
+std::string AnimatedPage(int motions) {
+  std::string page = R"html(<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>bare</title>
-<style>@keyframes turn { to { transform: rotate(360deg); } }</style></head>
+<style>@keyframes turn { to { transform: rotate(360deg); } }
+.turning { width:50px;height:50px;margin:10px;background:#2a5298;animation:turn 2s linear infinite }</style></head>
 <body style="margin:0;height:100vh;display:grid;place-items:center;background:#1e3c72;font:16px sans-serif">
 <main style="padding:40px;border-radius:20px;background:#fff"><h1>Bare window</h1>
-<div style="width:50px;height:50px;margin:auto;background:#2a5298;animation:turn 2s linear infinite"></div></main>
-</body></html>)html";
+<div style="display:flex;flex-wrap:wrap;justify-content:center;max-width:400px">)html";
+  for (int motion = 0; motion < motions; ++motion) page += R"html(<div class="turning"></div>)html";
+  return page + "</div></main>\n</body></html>";
+}
+
+// No option: the static page; --animated: one motion; --animated=N: N motions; -1 when the option is
+// unreadable.
+int MotionsAsked(int argc, char** argv) {
+  if (argc < 2) return 0;
+  const std::string_view option = argv[1];
+  if (option == "--animated") return 1;
+  constexpr std::string_view kPrefix = "--animated=";
+  if (!option.starts_with(kPrefix)) return -1;
+  const char* digits = argv[1] + kPrefix.size();
+  char* end = nullptr;
+  const long motions = std::strtol(digits, &end, 10);
+  return (end != digits && *end == '\0' && motions >= 1 && motions <= kMostMotions)
+             ? static_cast<int>(motions)
+             : -1;
+}
 
 // The program's transport, word for word: replies are JSON text parsed in the page.
 constexpr const char* kTransportScript = R"js(
@@ -39,7 +62,7 @@ constexpr const char* kTransportScript = R"js(
 )js";
 
 void ServePage(WebKitURISchemeRequest* request, gpointer page) {
-  const std::string_view body = static_cast<const char*>(page);
+  const std::string_view body = *static_cast<const std::string*>(page);
   GInputStream* stream =
       g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), "text/html");
@@ -98,7 +121,12 @@ void QuitOnClose(WebKitWebView*, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const bool animated = argc > 1 && std::strcmp(argv[1], "--animated") == 0;
+  const int motions = MotionsAsked(argc, argv);
+  if (motions < 0) {
+    g_printerr("usage: %s [--animated | --animated=N] (N from 1 to %d)\n", argv[0], kMostMotions);
+    return EXIT_FAILURE;
+  }
+  const std::string page = motions == 0 ? kStaticPage : AnimatedPage(motions);
   const char* automation = std::getenv("MIRELOUI_AUTOMATION");
   const bool automated = automation != nullptr && std::strcmp(automation, "1") == 0;
 
@@ -107,8 +135,8 @@ int main(int argc, char** argv) {
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   }
   WebKitWebContext* context = webkit_web_context_new();
-  webkit_web_context_register_uri_scheme(context, "bare", ServePage,
-                                         const_cast<char*>(animated ? kAnimatedPage : kStaticPage), nullptr);
+  webkit_web_context_register_uri_scheme(context, "bare", ServePage, const_cast<std::string*>(&page),
+                                         nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                         "bare");
   WebKitWebView* view = NewView(context, automated);

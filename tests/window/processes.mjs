@@ -46,17 +46,37 @@ export function pssMiB(pids) {
   return kib / 1024;
 }
 
+// The part of the processes' proportional set size that maps shared libraries (their code and data
+// pages touched), in MiB.
+export function librariesPssMiB(pids) {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      let library = false;
+      for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+        if (/^[0-9a-f]+-[0-9a-f]+ /.test(line)) library = /\.so[.\d]*$/.test(line);
+        else if (library && line.startsWith('Pss:')) kib += Number(line.split(/\s+/)[1]);
+      }
+    } catch {
+      // the process has ended meanwhile
+    }
+  }
+  return kib / 1024;
+}
+
 const commandOf = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 
-// The window's processes by their part: its own, the web process and the network process.
+// The window's processes by their part: its own, the web process (and the libraries' share of it)
+// and the network process.
 export function memoryByPart(windowPid) {
   const pids = descendants(windowPid);
-  const of = (pattern) => pssMiB(pids.filter((pid) => pattern.test(commandOf(pid))));
+  const webPids = pids.filter((pid) => /^WebKitWebProc/.test(commandOf(pid)));
   return {
     memory: pssMiB(pids),
     memoryWindow: pssMiB([windowPid]),
-    memoryWeb: of(/^WebKitWebProc/),
-    memoryNetwork: of(/^WebKitNetwork/),
+    memoryWeb: pssMiB(webPids),
+    memoryWebLibraries: librariesPssMiB(webPids),
+    memoryNetwork: pssMiB(pids.filter((pid) => /^WebKitNetwork/.test(commandOf(pid)))),
   };
 }
 
@@ -103,16 +123,19 @@ function pixelOf(title, x, y) {
 
 // Watches for the moment the window with the title first shows the page: both pages start with a
 // dark blue backdrop, the window itself is lighter. Watched from outside, about every 60 ms; `seen`
-// settles with the wall-clock time, or with undefined once stopped.
+// settles with the wall-clock time, or with undefined once stopped; `shownAt()` is the wall-clock
+// time the window itself was first seen, before its page.
 export function watchFirstFrame(title) {
   let watching = true;
+  let shownAt;
   const seen = (async () => {
     while (watching) {
       const colour = pixelOf(title, 5, 5);
+      if (colour) shownAt ??= Date.now();
       if (colour && colour[2] < 160 && colour[0] < 60) return Date.now();
       await sleep(5);
     }
     return undefined;
   })();
-  return { seen, stop: () => (watching = false) };
+  return { seen, shownAt: () => shownAt, stop: () => (watching = false) };
 }

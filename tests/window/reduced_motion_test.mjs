@@ -8,12 +8,12 @@
 // nothing moving never draws.
 
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openProgram, readOptions, stopChildren, whenPageDrawn } from './webdriver.mjs';
+import { configWithoutAnimations, openProgram, readOptions, stopChildren, whenPageDrawn } from './webdriver.mjs';
 
 const options = readOptions(process.argv.slice(2), ['program', 'screenshot']);
 const home = mkdtempSync(join(tmpdir(), 'mireloui-reduced-motion-'));
@@ -24,14 +24,6 @@ after(async () => {
   stopChildren();
   rmSync(home, { recursive: true, force: true });
 });
-
-// GTK's "no animations" setting, which WebKitGTK hands to the page as prefers-reduced-motion.
-function configWithoutAnimations() {
-  const config = join(home, 'config');
-  mkdirSync(join(config, 'gtk-3.0'), { recursive: true });
-  writeFileSync(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
-  return config;
-}
 
 // The pixels of an area of the window as it is on the display, as [red, green, blue] triples.
 function windowPixels(windowId, { x, y, width, height }) {
@@ -45,7 +37,7 @@ function windowPixels(windowId, { x, y, width, height }) {
 const isTitleBlue = ([red, green, blue]) => blue - red > 60 && red < 120 && green < 170;
 
 test('with reduced motion the home title still draws its letters', async () => {
-  program = await openProgram(options.program, { HOME: home, XDG_CONFIG_HOME: configWithoutAnimations() });
+  program = await openProgram(options.program, { HOME: home, XDG_CONFIG_HOME: configWithoutAnimations(home) });
   const { run, runAsync } = program;
   await whenPageDrawn(runAsync);
   assert.equal(await run(`return matchMedia('(prefers-reduced-motion: reduce)').matches`), true);

@@ -3,8 +3,10 @@
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { createInterface } from 'node:readline';
+import { join } from 'node:path';
 
 const children = [];
 
@@ -16,6 +18,15 @@ export function readOptions(args, required, defaults = {}) {
     if (!found[name]) throw new Error(`missing --${name}`);
   }
   return found;
+}
+
+// A config folder inside `folder` with GTK's "no animations" setting, which WebKitGTK hands to the
+// page as prefers-reduced-motion; given to a program as XDG_CONFIG_HOME.
+export function configWithoutAnimations(folder) {
+  const config = join(folder, 'config');
+  mkdirSync(join(config, 'gtk-3.0'), { recursive: true });
+  writeFileSync(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
+  return config;
 }
 
 // Starts a helper process; stopChildren() ends every one of them.
