@@ -39,8 +39,19 @@ Error App::ConnectRouter(const RouterConfig& config, const RouterWork& rest) {
       });
 }
 
+void App::StopOperations(std::chrono::milliseconds cutAfter) {
+  shutdown_.request_stop();
+  const std::lock_guard lock(cutterMutex_);
+  if (cutter_.joinable()) return;  // the first stop's time counts
+  cutter_ = std::jthread([this, cutAfter](const std::stop_token& appEnds) {
+    mirelo::operation::StopCondition(appEnds).SleepFor(cutAfter);
+    cut_.request_stop();
+  });
+}
+
 RouterCall::Options App::CallOptions(OperationKind kind) {
   return {.programStop = shutdown_.get_token(),
+          .programCut = cut_.get_token(),
           .kind = kind,
           .console = &console_,
           .postEvent = [this](const std::string& event) {

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/records.h"
@@ -23,6 +25,9 @@ namespace mireloui {
 // How long a call waits while another program (mirelo, or another window or web mode) works with
 // its router before it gives up.
 inline constexpr std::chrono::milliseconds kRouterLockWait = std::chrono::seconds(60);
+
+// How long a program that is ending lets a running operation finish its request in flight.
+inline constexpr std::chrono::milliseconds kShutdownCut = std::chrono::seconds(10);
 
 // The one object the page calls: router connection, static routes, AWG connections and the file
 // dialogs. It keeps each router it was given apart (session, turn, stop), by the router's key, and
@@ -48,8 +53,10 @@ class App {
   }
 
   // The program is ending (the window closes, the web mode got SIGINT or SIGTERM): every running and
-  // later operation stops at its next check, and a request in flight is cut. For good.
-  void StopOperations() { shutdown_.request_stop(); }
+  // later operation stops at its next check, for good. A request the stop lets finish (a route
+  // batch's chunk in flight, then its save) has until `cutAfter`; whatever still runs then is cut, so
+  // a router gone silent cannot hold the end of the program.
+  void StopOperations(std::chrono::milliseconds cutAfter = kShutdownCut);
 
   mirelo::Error ValidateRouterConfig(const RouterConfig& config);
   mirelo::Error TestRouterConnection(const RouterConfig& config);
@@ -118,11 +125,15 @@ class App {
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::stop_source shutdown_;
+  std::stop_source cut_;
+  std::mutex cutterMutex_;
   // The program's data folder, one for all its routers (its clean-up runs once).
   RouterSlots routers_{std::make_shared<mirelo::datafolder::DataFolder>()};
   mirelo::mirelospinner::ConsoleProgress console_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
   const std::chrono::milliseconds routerLockWait_;
+  // Fires cut_ once StopOperations' time is up. Last, so it ends before the members it uses.
+  std::jthread cutter_;
 };
 
 }  // namespace mireloui

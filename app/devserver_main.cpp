@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   mireloui::App app;
   return mireloui::shell::devserver::RunDevServer(
       argc, argv, [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); }, mireloui::BindApp(app),
-      [&app] { app.StopOperations(); });
+      [&app](std::chrono::milliseconds within) { app.StopOperations(within); });
 }

@@ -7,7 +7,9 @@ RouterCall::RouterCall(std::shared_ptr<RouterSlot> router, const Options& option
       turn_(router_->Turn()),
       running_(router_->RouteJobs().Begin(options.programStop, options.kind == OperationKind::Route)),
       page_(router_->Key(), options.postEvent),
-      ctx_(progress_, mirelo::operation::StopCondition(running_.Token())),
+      ctx_(progress_,
+           mirelo::operation::StopCondition(running_.Token(), options.programCut,
+                                            mirelo::operation::StopCondition::Clock::time_point::max())),
       session_(router_->Sessions().Get()) {
   progress_.Attach(options.console);
   progress_.Attach(&page_);

@@ -23,7 +23,8 @@ namespace mireloui {
 enum class OperationKind { Other, Route };
 
 // One call of App on one router, for as long as it lives: the router's turn among the program's
-// calls, its stop (the program's, and for a route operation the page's button too), its progress
+// calls, its stop (the program's, and for a route operation the page's button too) and the program's
+// cut, its progress
 // (the console, and the page's events naming the router), the router's session as it was when the
 // turn came, and, once held, the router against other programs. The router and its session are
 // shared, so a session replaced meanwhile stays whole for this call.
@@ -31,6 +32,8 @@ class RouterCall {
  public:
   struct Options {
     std::stop_token programStop;
+    // The program's end: it cuts even a request that a stop lets finish.
+    std::stop_token programCut;
     OperationKind kind = OperationKind::Other;
     mirelo::operation::ProgressSink* console = nullptr;
     std::function<void(const std::string& eventJson)> postEvent;

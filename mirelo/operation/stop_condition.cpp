@@ -10,9 +10,13 @@ bool StopCondition::SleepFor(Clock::duration duration) const {
   const Clock::time_point wake = std::min(deadline_, Clock::now() + duration);
   std::mutex mutex;
   std::condition_variable_any sleeper;
+  const std::stop_callback onCut(cut_, [&] {
+    const std::lock_guard held(mutex);
+    sleeper.notify_all();
+  });
   std::unique_lock lock(mutex);
-  // Nothing else notifies this variable: the wait ends at `wake` or when the stop is asked for.
-  sleeper.wait_until(lock, stop_, wake, [] { return false; });
+  // The wait ends at `wake`, when the stop is asked for, or when the cut wakes it.
+  sleeper.wait_until(lock, stop_, wake, [this] { return cut_.stop_requested(); });
   return !Due();
 }
 

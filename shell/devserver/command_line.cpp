@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace mireloui::shell::devserver {
 
@@ -23,6 +25,8 @@ mirelo::Result<std::string> RandomToken() {
   return {token, {}};
 }
 
+constexpr std::string_view kOptionNames[] = {"--listen", "--token", "--dialog-answers", "--stop-within"};
+
 constexpr const char* kTokenVariable = "MIRELOUI_DEVSERVER_TOKEN";
 
 // The token travels in a header and in the page's address: printable ASCII without spaces.
@@ -32,6 +36,16 @@ mirelo::Error CheckToken(const std::string& token) {
     return mirelo::Error::New("the token must be non-empty printable ASCII without spaces");
   }
   return {};
+}
+
+// Whole seconds, from 1 to an hour.
+mirelo::Result<std::chrono::milliseconds> ParseStopWithin(const std::string& value) {
+  int seconds = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (failure != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 3600) {
+    return {{}, mirelo::Error::New("the time must be whole seconds from 1 to 3600")};
+  }
+  return {std::chrono::seconds(seconds), {}};
 }
 
 struct NamedValue {
@@ -58,6 +72,10 @@ mirelo::Error Apply(DevServerOptions& options, bool& tokenGiven, const std::stri
     if (mirelo::Error bad = CheckToken(value)) return mirelo::Error::Wrap("--token", bad);
     options.token = value;
     tokenGiven = true;
+  } else if (name == "--stop-within") {
+    mirelo::Result<std::chrono::milliseconds> within = ParseStopWithin(value);
+    if (within.error) return mirelo::Error::Wrap("--stop-within", within.error);
+    options.stopWithin = within.value;
   } else {
     options.dialogAnswers = value;
   }
@@ -72,7 +90,7 @@ mirelo::Result<DevServerOptions> ParseCommandLine(const std::vector<std::string>
   bool tokenGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     NamedValue option = SplitOption(arguments[i]);
-    if (option.name != "--listen" && option.name != "--token" && option.name != "--dialog-answers") {
+    if (std::find(std::begin(kOptionNames), std::end(kOptionNames), option.name) == std::end(kOptionNames)) {
       return {{}, mirelo::Error::Format("unknown option \"{}\"", arguments[i])};
     }
     if (!option.value) {

@@ -35,7 +35,8 @@ std::string Banner(const DevServerOptions& options, int port) {
 }  // namespace
 
 int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& onStartup,
-                 const MethodTable& bound, const std::function<void()>& onStop) {
+                 const MethodTable& bound,
+                 const std::function<void(std::chrono::milliseconds within)>& onStop) {
   // A peer that goes away mid-reply must not end the process: writes then fail with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
   const mirelo::Result<DevServerOptions> options =
@@ -54,7 +55,7 @@ int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& 
   WebModeContext context(answers, stop, events);
   if (onStartup) onStartup(context);
   const Dispatcher dispatcher(bound, context);
-  Server server(dispatcher, options.value.token, events);
+  Server server(dispatcher, options.value.token, events, {.stopWithin = options.value.stopWithin});
   const mirelo::Result<int> port = server.Bind(options.value.listen);
   if (port.error) {
     Report(port.error.Text());
@@ -66,7 +67,7 @@ int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& 
     stop.Request();
   });
   stop.Wait();
-  if (onStop) onStop();
+  if (onStop) onStop(options.value.stopWithin);
   server.Stop();
   serving.join();
   return 0;

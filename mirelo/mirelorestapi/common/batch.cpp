@@ -106,10 +106,10 @@ void keeneticCommon::EndOnStop(const std::vector<ParseRequest>& commands, std::s
   outcome.stopped = true;
   const bool quiet = options.stopRule == StopRule::EndsQuietly && ctx_.Stop().StopRequested();
   if (!quiet) outcome.error = Append(outcome.error, ctx_.Stop().Check(SentText(next, commands.size())));
-  // Past the deadline no request may go out any more.
+  // Past the deadline, or once cut, no request may go out any more.
   const bool anyApplied =
       std::find(outcome.applied.begin(), outcome.applied.end(), true) != outcome.applied.end();
-  if (!options.saveAfterStop || ctx_.Stop().Expired() || !anyApplied) return;
+  if (!options.saveAfterStop || ctx_.Stop().Urgent().Due() || !anyApplied) return;
   operation::NullProgress silent;  // the caller did not ask for this request's progress
   const keeneticCommon quietCommon(session_, operation::OperationContext(silent, options.requestStop));
   const BatchOutcome save =
@@ -135,10 +135,9 @@ std::vector<ParseRequest> keeneticCommon::EnsureSaveConfigAtEnd(std::vector<Pars
 
 BatchOutcome keeneticCommon::ApplyAndSave(const operation::Step& step, std::vector<ParseRequest> commands,
                                           StopRule rule) const {
-  // Requests end only by the deadline: a stop must not cut a chunk the router may already be applying.
-  const BatchOptions options{.stopRule = rule,
-                             .saveAfterStop = true,
-                             .requestStop = operation::StopCondition(ctx_.Stop().Deadline())};
+  // Requests end only by a cut or the deadline: a stop must not cut a chunk the router may already be
+  // applying.
+  const BatchOptions options{.stopRule = rule, .saveAfterStop = true, .requestStop = ctx_.Stop().Urgent()};
   const std::vector<ParseRequest> all = EnsureSaveConfigAtEnd(std::move(commands));
   BatchOutcome outcome;
   outcome.error = ctx_.RunStep(step, [&] {

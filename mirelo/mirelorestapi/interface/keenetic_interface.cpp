@@ -109,7 +109,7 @@ Error keeneticInterface::WaitUntilInterfaceIsUp(const std::string& id, Interface
   return common_.Context().RunStep(waiting, [&]() -> Error {
     const auto deadline = std::chrono::steady_clock::now() + wait.deadline;
     // A poll still waiting for its reply is cut at the wait's deadline too.
-    const operation::StopCondition pollStop(stop.Token(), std::min(stop.Deadline(), deadline));
+    const operation::StopCondition pollStop = stop.NoLaterThan(deadline);
     const keeneticInterface poller(common_.Session(),
                                    operation::OperationContext(common_.Context().Progress(), pollStop));
     while (std::chrono::steady_clock::now() < deadline) {

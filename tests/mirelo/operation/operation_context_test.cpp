@@ -52,6 +52,28 @@ TEST(StopCondition, SleepWakesAtOnceOnStopAndTellsWhy) {
   EXPECT_TRUE(StopCondition().SleepFor(1ms));
 }
 
+// A stop leaves a request that must not be cut to the urgent part of the condition; the cut ends it,
+// and wakes every sleep of the condition, as the deadline does.
+TEST(StopCondition, ACutEndsWhatAStopLetsRun) {
+  std::stop_source stop;
+  std::stop_source cut;
+  const StopCondition condition(stop.get_token(), cut.get_token(), StopCondition::Clock::time_point::max());
+  stop.request_stop();
+  EXPECT_TRUE(condition.Due());
+  EXPECT_FALSE(condition.Urgent().Due());
+
+  std::stop_source cutAlone;
+  const StopCondition cutOnly({}, cutAlone.get_token(), StopCondition::Clock::time_point::max());
+  std::thread cutter([&] {
+    cutAlone.request_stop();
+    cut.request_stop();
+  });
+  EXPECT_FALSE(cutOnly.SleepFor(std::chrono::hours(1)));
+  cutter.join();
+  EXPECT_EQ(cutOnly.Check("nothing sent").Text(), "the operation was stopped (nothing sent)");
+  EXPECT_TRUE(condition.Urgent().Due());
+}
+
 class OperationContextTest : public RouterFixture {
  protected:
   OperationContextTest() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -101,10 +102,29 @@ int DevServerProcess::Wait() {
   if (!ended_) {
     int status = 0;
     waitpid(pid_, &status, 0);
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    ended_ = true;
+    Ended(status);
   }
   return status_;
+}
+
+std::optional<int> DevServerProcess::WaitAtMost(std::chrono::milliseconds limit) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  while (!ended_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      Ended(status);
+    } else if (std::chrono::steady_clock::now() >= giveUp) {
+      return std::nullopt;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return status_;
+}
+
+void DevServerProcess::Ended(int waitStatus) {
+  status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+  ended_ = true;
 }
 
 std::string DevServerProcess::Output() {

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,8 @@ class DevServerProcess {
   void Signal(int signal) const;
   // Waits for the program to end: its exit status, or 128 + the signal that ended it.
   int Wait();
+  // The same, waiting at most `limit`: nothing when the program still runs then.
+  std::optional<int> WaitAtMost(std::chrono::milliseconds limit);
   // Everything the program wrote to its output stream; once it has ended.
   std::string Output();
 
@@ -35,6 +39,8 @@ class DevServerProcess {
   std::string token;
 
  private:
+  void Ended(int waitStatus);
+
   pid_t pid_ = -1;
   int outputPipe_ = -1;
   int errorPipe_ = -1;

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -280,6 +281,33 @@ TEST_F(DevServerTest, ASignalStopsTheRunningCallWhichStillGetsItsAnswer) {
   signIn.join();
 }
 
+// A route batch whose reply stopped after its headers: the stop lets the chunk in flight run, but
+// once the stop bound (1 s here) is up the program cuts it and ends, long before the 30 s that the
+// reply's silence alone would take to end it.
+TEST_F(DevServerTest, ASignalCutsABatchReplyGoneSilentOnceTheStopBoundIsUp) {
+  Start({"--stop-within", "1"});
+  router_sim::RouterSim sim({.login = "admin", .password = "right"});
+  sim.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+  ASSERT_GT(sim.Start(), 0);
+  ASSERT_EQ(
+      Call("App.TestRouterConnection", {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "right"}}}),
+      json({{"result", nullptr}}));
+  std::string routes;
+  for (int n = 1; n <= 100; ++n) routes += fmt::format("route ADD 10.0.{}.0 MASK 255.255.255.0 0.0.0.0\n", n);
+  const std::string list = home_.WriteFile("routes.bat", routes);
+  router_sim::Fault silent{.method = "POST", .path_prefix = "/rci/", .count = -1};
+  silent.trickle = std::chrono::hours(1);
+  sim.AddFault(silent);
+  std::thread job([&] {
+    Post(json{{"name", "App.AddRouteList"}, {"args", {"Wireguard0", {list}, false}}}.dump());
+  });
+  while (sim.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  server_->Signal(SIGTERM);
+  EXPECT_EQ(server_->WaitAtMost(std::chrono::seconds(15)), 0) << "still running 15 s after SIGTERM";
+  job.join();
+}
+
 TEST_F(DevServerTest, RefusesABadCommandLine) {
   const std::vector<std::vector<std::string>> cases = {
       {"--listen", "0.0.0.0:8080"},
@@ -290,6 +318,8 @@ TEST_F(DevServerTest, RefusesABadCommandLine) {
       {"--listen"},
       {"--token", ""},
       {"--token", "two words"},
+      {"--stop-within", "0"},
+      {"--stop-within", "2.5"},
       {"--verbose"},
       {"extra"},
   };

@@ -233,4 +233,34 @@ TEST_F(Batch, AStopDuringAChunkOfAChangeLetsItFinishAndSavesWhatWasApplied) {
   }
 }
 
+// A program that ends stops the batch and, once its time is up, cuts the chunk whose reply went
+// silent after its headers: nothing of that chunk counts as applied and no save follows.
+TEST_F(Batch, ACutEndsAChunkWhoseReplyWentSilentAndSendsNothingMore) {
+  router_sim::Fault silent{.method = "POST", .path_prefix = "/rci/", .count = -1};
+  silent.trickle = std::chrono::hours(1);
+  sim_.AddFault(silent);
+  std::stop_source stop;
+  std::stop_source cut;
+  const mirelo::mirelorestapi::keeneticCommon common(
+      Session(), mirelo::operation::OperationContext(
+                     console_, mirelo::operation::StopCondition(
+                                   stop.get_token(), cut.get_token(),
+                                   mirelo::operation::StopCondition::Clock::time_point::max())));
+  mirelo::mirelorestapi::BatchOutcome outcome;
+  std::thread change([&] {
+    outcome = common.ApplyAndSave({.kind = mirelo::operation::StepKind::AddRoutesFromFile},
+                                  RouteCommands(120), mirelo::mirelorestapi::StopRule::Fails);
+  });
+  while (sim_.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  stop.request_stop();
+  cut.request_stop();
+  change.join();
+
+  EXPECT_EQ(BatchSizes(), (std::vector<std::size_t>{50}));
+  EXPECT_EQ(std::count(outcome.applied.begin(), outcome.applied.end(), true), 0);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_FALSE(outcome.saved);
+  EXPECT_THAT(outcome.error.Text(), HasSubstr("the operation was stopped"));
+}
+
 }  // namespace
