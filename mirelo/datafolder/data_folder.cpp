@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFolderName = ".mirelo";
 constexpr const char* kKeyName = "folder.key";
 constexpr std::size_t kKeyBytes = 32;
-constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
 
 std::string CleanPath(const std::string& path) {
   std::string cleaned = fs::path(path).lexically_normal().string();
@@ -110,25 +109,21 @@ FolderLock DataFolder::Lock(std::string_view name, std::chrono::milliseconds wai
                             const operation::StopCondition& stop) {
   Result<std::string> path = FilePath(std::string(name) + ".lock");
   if (path.error) return {.error = path.error};
-  const auto giveUp = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    Result<platform::FileLock> taken = platform::FileLock::TryLock(path.value);
-    if (taken.error) return {.path = path.value, .error = taken.error};
-    if (taken.value.Held()) {
-      if (Error error = taken.value.Touch()) return {.path = path.value, .error = error};
-      return {.lock = std::move(taken.value), .path = std::move(path.value)};
-    }
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      const auto waited = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
-      return {.path = path.value,
-              .busy = true,
-              .error = Error::Format("lock file {} is held by another program; gave up after waiting {} s",
-                                     path.value, waited)};
-    }
-    if (!stop.SleepFor(kLockRetryInterval)) {
-      return {.path = path.value, .error = stop.Check("waiting for lock file " + path.value)};
-    }
+  Result<platform::FileLock> taken = platform::FileLock::LockWithin(
+      path.value, wait, [&stop](std::chrono::milliseconds interval) { return stop.SleepFor(interval); });
+  if (taken.error) return {.path = path.value, .error = taken.error};
+  if (taken.value.Held()) {
+    if (Error error = taken.value.Touch()) return {.path = path.value, .error = error};
+    return {.lock = std::move(taken.value), .path = std::move(path.value)};
   }
+  if (Error stopped = stop.Check("waiting for lock file " + path.value)) {
+    return {.path = path.value, .error = stopped};
+  }
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+  return {.path = path.value,
+          .busy = true,
+          .error = Error::Format("lock file {} is held by another program; gave up after waiting {} s",
+                                 path.value, waited)};
 }
 
 }  // namespace mirelo::datafolder

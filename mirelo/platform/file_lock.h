@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,12 @@ class FileLock {
   // Opens the lock file (created for the user alone when missing, a symbolic link refused) and tries
   // once to lock it. When another holder has it, the result is a lock not held, with no error.
   [[nodiscard]] static Result<FileLock> TryLock(const std::string& path);
+  // Tries again and again until the lock is held or `wait` has passed, calling `pause` between tries;
+  // `pause` sleeps for the interval it is given and may end the waiting early by answering false. When
+  // the lock did not come, the result is a lock not held, with no error.
+  [[nodiscard]] static Result<FileLock> LockWithin(
+      const std::string& path, std::chrono::milliseconds wait,
+      const std::function<bool(std::chrono::milliseconds)>& pause);
 
   bool Held() const { return handle_ != nullptr; }
   // Marks the present as the lock file's modification time.

@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxFileBytes = 1024 * 1024;
-constexpr auto kLockRetryInterval = std::chrono::milliseconds(50);
 
 Error Refused(const std::string& path, const ParsedRoutersFile& parsed) {
   const char* what =
@@ -25,18 +24,15 @@ Error Refused(const std::string& path, const ParsedRoutersFile& parsed) {
 // The lock of the file's changes, waiting at most `wait` while another program holds it.
 Result<platform::FileLock> TakeLock(const std::string& path, std::chrono::milliseconds wait) {
   const std::string lockPath = path + ".lock";
-  const auto giveUp = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    Result<platform::FileLock> taken = platform::FileLock::TryLock(lockPath);
-    if (taken.error || taken.value.Held()) return taken;
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      return {{},
-              Error::Format("saved routers file {} is being changed by another program (lock file {}); gave "
-                            "up after waiting {} ms",
-                            path, lockPath, wait.count())};
-    }
-    std::this_thread::sleep_for(kLockRetryInterval);
-  }
+  Result<platform::FileLock> taken = platform::FileLock::LockWithin(lockPath, wait, [](auto interval) {
+    std::this_thread::sleep_for(interval);
+    return true;
+  });
+  if (taken.error || taken.value.Held()) return taken;
+  return {{},
+          Error::Format("saved routers file {} is being changed by another program (lock file {}); gave "
+                        "up after waiting {} ms",
+                        path, lockPath, wait.count())};
 }
 
 }  // namespace
