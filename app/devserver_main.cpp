@@ -4,10 +4,15 @@
 
 #include "app/app.h"
 #include "app/app_methods.h"
+#include "mirelo/platform/terminal.h"
 #include "shell/devserver/devserver.h"
 #include "version/version.h"
 
-int main(int argc, char** argv) {
+int main(int rawCount, char** rawValues) {
+  const mirelo::platform::ConsoleSession console;
+  mirelo::platform::Utf8Arguments arguments(rawCount, rawValues);
+  const int argc = arguments.Count();
+  char** argv = arguments.Values();
   if (mireloui::AsksForVersion(argc, argv)) {
     fmt::print("mireloui-devserver {}\n", mireloui::kVersion);
     return 0;

@@ -1,65 +1,37 @@
 #include "mirelo/crypto/digest.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
-#include <array>
+#include <algorithm>
 #include <cstdint>
 
 namespace mirelo::crypto {
-namespace {
 
-std::string Hex(const unsigned char* bytes, std::size_t length) {
+std::string HexText(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  text.reserve(length * 2);
-  for (std::size_t i = 0; i < length; ++i) {
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0x0f]);
+  text.reserve(bytes.size() * 2);
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    text.push_back(kDigits[value >> 4U]);
+    text.push_back(kDigits[value & 0x0fU]);
   }
   return text;
 }
 
-std::string DigestHex(const EVP_MD* algorithm, std::string_view data) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // EVP_Digest only fails when the library is out of memory; an empty text is then the honest answer.
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &length, algorithm, nullptr) != 1) return {};
-  return Hex(digest.data(), length);
-}
-
-}  // namespace
-
-std::string Md5Hex(std::string_view data) {
-  return DigestHex(EVP_md5(), data);
-}
-
-std::string Sha256Hex(std::string_view data) {
-  return DigestHex(EVP_sha256(), data);
-}
-
-std::string HmacSha256Hex(std::string_view key, std::string_view data) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // HMAC only fails when the library is out of memory; an empty text is then the honest answer.
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-           reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data(),
-           &length) == nullptr) {
-    return {};
-  }
-  return Hex(digest.data(), length);
-}
-
-std::string HexText(std::string_view bytes) {
-  return Hex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
 std::string Base64(std::string_view data) {
-  std::string encoded(4 * ((data.size() + 2) / 3), '\0');
-  const int written =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-  encoded.resize(static_cast<std::size_t>(written));
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve(4 * ((data.size() + 2) / 3));
+  for (std::size_t at = 0; at < data.size(); at += 3) {
+    const std::size_t taken = std::min<std::size_t>(3, data.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      group = (group << 8U) | (i < taken ? static_cast<unsigned char>(data[at + i]) : 0U);
+    }
+    // Three bytes make four characters; a short last group is padded with "=".
+    for (std::size_t i = 0; i < 4; ++i) {
+      encoded.push_back(i <= taken ? kAlphabet[(group >> (18 - 6 * i)) & 0x3fU] : '=');
+    }
+  }
   return encoded;
 }
 

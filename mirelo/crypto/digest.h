@@ -5,7 +5,8 @@
 
 namespace mirelo::crypto {
 
-// Lowercase hexadecimal digests and standard (padded) base64, all over OpenSSL.
+// Lowercase hexadecimal digests and standard (padded) base64; the digests come from the system's
+// cryptography (OpenSSL on POSIX, CNG on Windows).
 std::string Md5Hex(std::string_view data);
 std::string Sha256Hex(std::string_view data);
 // The keyed digest HMAC-SHA-256: only who has the key can compute it.

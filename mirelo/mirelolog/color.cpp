@@ -2,11 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "mirelo/mirelolog/console.h"
 
 namespace mirelo::mirelolog {
+namespace {
+
+std::atomic<bool> switchedOff{false};
+
+}  // namespace
+
 bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal) {
   const bool noColorSet = noColor != nullptr && *noColor != '\0';
   const bool dumbTerminal = term != nullptr && std::string_view(term) == "dumb";
@@ -14,7 +21,11 @@ bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal) {
 }
 
 bool ColorEnabled() {
-  return ColorRule(std::getenv("NO_COLOR"), std::getenv("TERM"), ConsoleIsTerminal());
+  return !switchedOff && ColorRule(std::getenv("NO_COLOR"), std::getenv("TERM"), ConsoleIsTerminal());
+}
+
+void SwitchColorOff() {
+  switchedOff = true;
 }
 
 std::string Colorize(std::string_view text, int code) {

@@ -10,6 +10,8 @@ namespace mirelo::mirelolog {
 bool ColorRule(const char* noColor, const char* term, bool outputIsTerminal);
 // The rule applied to this process's environment and console stream.
 bool ColorEnabled();
+// Switches colouring off for the rest of the run, whatever the rule says.
+void SwitchColorOff();
 
 // The text wrapped in the colour's escape sequences, or bare when colouring is off.
 std::string Colorize(std::string_view text, int code);

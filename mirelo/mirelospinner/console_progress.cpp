@@ -7,6 +7,7 @@
 #include "mirelo/mirelolog/console.h"
 #include "mirelo/mirelolog/log.h"
 #include "mirelo/mirelospinner/duration.h"
+#include "mirelo/platform/terminal.h"
 #include "mirelo/text/console_safe.h"
 
 namespace mirelo::mirelospinner {
@@ -116,6 +117,8 @@ void ConsoleProgress::StepStarted(const Step& step) {
     mirelolog::WriteConsole(StartLine(title) + "\n");
     return;
   }
+  // A console outside Windows Terminal loses its colours with the first spinner.
+  if (platform::SpinnerEndsColouring()) mirelolog::SwitchColorOff();
   const auto start = Clock::now();
   spinner_ = std::make_unique<Spinner>(StartLine(title), [title, start] {
     return fmt::format("{} {}\t", StartLine(title), ElapsedSince(start));

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/read_pieces.h"
 #include "mirelo/platform/support_posix.h"
 
 namespace mirelo::platform {
@@ -14,8 +15,6 @@ constexpr mode_t kOwnerOnlyFolder = 0700;
 constexpr mode_t kOwnerOnlyFile = 0600;
 constexpr mode_t kOthersMayUse = 0077;
 constexpr mode_t kOthersMayWrite = 0022;
-// Long reads are taken in pieces of this size, asking for a stop in between.
-constexpr std::size_t kReadPiece = 1 << 20;
 
 Error WriteAll(int descriptor, std::string_view content, const std::string& path) {
   while (!content.empty()) {
@@ -53,27 +52,15 @@ Error CheckOpenedFile(const struct stat& info, const std::string& path, const Re
 }
 
 Result<std::string> ReadOpenedFile(int descriptor, const std::string& path, const ReadRules& rules) {
-  std::string content;
-  char piece[4096];
-  std::size_t sinceCheck = 0;
-  for (;;) {
-    if (sinceCheck >= kReadPiece && rules.checkStop) {
-      if (Error stop = rules.checkStop()) return {{}, stop};
-      sinceCheck = 0;
-    }
-    const ssize_t got = ::read(descriptor, piece, sizeof piece);
-    if (got == 0) return {std::move(content), {}};
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {{}, SystemError("read", path)};
-    }
-    content.append(piece, static_cast<std::size_t>(got));
-    sinceCheck += static_cast<std::size_t>(got);
-    // The file grew since it was checked.
-    if (rules.maxBytes != 0 && content.size() > rules.maxBytes) {
-      return {{}, Error::Format("{} is larger than {} bytes: refused", path, rules.maxBytes)};
-    }
-  }
+  return ReadPieces(
+      [descriptor, &path](char* buffer, std::size_t size) -> Result<std::size_t> {
+        for (;;) {
+          const ssize_t got = ::read(descriptor, buffer, size);
+          if (got >= 0) return {static_cast<std::size_t>(got), {}};
+          if (errno != EINTR) return {0, SystemError("read", path)};
+        }
+      },
+      path, rules);
 }
 
 Error CheckPrivateFolder(const std::string& path) {
@@ -137,6 +124,15 @@ Result<bool> CreatePrivateFileIfMissing(const std::string& path, std::string_vie
   Error error = created || errno == EEXIST ? Error() : SystemError("create", path);
   ::unlink(aside.value.c_str());
   return {created, error};
+}
+
+Result<std::string> AbsolutePath(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, failure);
+  if (failure) return {{}, Error::Format("abs {}: {}", path, failure.message())};
+  std::string normal = absolute.lexically_normal().string();
+  if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+  return {normal, {}};
 }
 
 Error ReplacePrivateFile(const std::string& path, std::string_view content) {

@@ -44,4 +44,18 @@ SilentInput::~SilentInput() {
   if (saved_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_->settings);
 }
 
+// A terminal here takes UTF-8 and escape sequences as it is.
+struct ConsoleSession::Saved {};
+
+ConsoleSession::ConsoleSession() = default;
+ConsoleSession::~ConsoleSession() = default;
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return {argv, argv + argc};
+}
+
+bool SpinnerEndsColouring() {
+  return false;
+}
+
 }  // namespace mirelo::platform
