@@ -1,25 +1,46 @@
 // mireloui: the desktop program. One window shows the page built into the program; the page calls
-// the one bound object, App.
+// the one bound object, App. With --browser-window the window is a browser's application window
+// instead, on the web mode's server.
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/app_methods.h"
+#include "shell/browserwindow/browser_window.h"
 #include "shell/window_shell.h"
 #include "version/version.h"
+
+namespace {
+
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 850;
+
+int RunInBrowserWindow() {
+  mireloui::App app;
+  mireloui::shell::browserwindow::BrowserWindowOptions options;
+  options.size = {kWindowWidth, kWindowHeight};
+  options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
+  options.onStop = [&app](std::chrono::milliseconds within) { app.StopOperations(within); };
+  options.bound = mireloui::BindApp(app);
+  return mireloui::shell::browserwindow::RunBrowserWindow(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (mireloui::AsksForVersion(argc, argv)) {
     fmt::print("mireloui {}\n", mireloui::kVersion);
     return 0;
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--browser-window") return RunInBrowserWindow();
   mireloui::App app;
   mireloui::shell::WindowOptions options;
   options.title = "Mirelo GUI";
   options.applicationId = mireloui::kApplicationId;
-  options.width = 800;
-  options.height = 850;
+  options.width = kWindowWidth;
+  options.height = kWindowHeight;
   options.background = {102, 126, 234, 1};
   options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
   options.onClose = [&app] { app.StopOperations(); };

@@ -1,29 +1,16 @@
 #include "shell/devserver/command_line.h"
 
-#include <fmt/format.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
+#include "shell/devserver/random_token.h"
+
 namespace mireloui::shell::devserver {
 
 namespace {
-
-// 256 random bits as hex text.
-mirelo::Result<std::string> RandomToken() {
-  std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    return {{}, mirelo::Error::New("cannot make a random bridge token")};
-  }
-  std::string token;
-  for (const unsigned char byte : bytes) token += fmt::format("{:02x}", byte);
-  return {token, {}};
-}
 
 constexpr std::string_view kOptionNames[] = {"--listen", "--token", "--dialog-answers", "--stop-within"};
 

@@ -1,5 +1,7 @@
 #include "shell/devserver/request_guard.h"
 
+#include "shell/devserver/random_token.h"
+
 namespace mireloui::shell::devserver {
 
 RequestGuard::RequestGuard(const ListenAddress& listen, int port, std::string token)
@@ -20,13 +22,7 @@ bool RequestGuard::OriginAllowed(const std::string& origin) const {
 }
 
 bool RequestGuard::TokenMatches(const std::string& token) const {
-  // Compares every byte whatever the first difference, so timing tells nothing about the token.
-  if (token.size() != token_.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    difference |= static_cast<unsigned char>(token[i] ^ token_[i]);
-  }
-  return difference == 0;
+  return SameSecret(token, token_);
 }
 
 }  // namespace mireloui::shell::devserver

@@ -64,6 +64,10 @@ class Server::Impl {
     server_.Get(kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
       ServeEvents(request, response);
     });
+    server_.Get(std::string(SessionGate::kExchangePrefix) + "([0-9a-f]+)",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  ServeExchange(request, response);
+                });
     server_.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
       ServePageFile(request, response);
     });
@@ -71,6 +75,8 @@ class Server::Impl {
       ServeCall(request, response);
     });
   }
+
+  void AdmitBySession(SessionGate& gate) { sessions_ = &gate; }
 
   mirelo::Result<int> Bind(const ListenAddress& listen) {
     if (!server_.Ready()) return {-1, mirelo::Error::New("cannot make the server's stop descriptor")};
@@ -105,8 +111,8 @@ class Server::Impl {
     if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
       return Refuse(response, 403, "forbidden: events are sent only to this server's own page");
     }
-    if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
-      return Refuse(response, 403, "forbidden: missing or wrong X-Bridge-Token");
+    if (const std::optional<std::string> refusal = AccessRefusal(request)) {
+      return Refuse(response, 403, *refusal);
     }
     if (!ConnectionThreads::TakeStreamPlace()) {
       return Refuse(response, 503, "busy: every place for a progress stream is taken");
@@ -133,10 +139,30 @@ class Server::Impl {
     if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
       return "forbidden: calls are accepted only from this server's own page";
     }
-    if (!guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) {
-      return "forbidden: missing or wrong X-Bridge-Token";
+    return AccessRefusal(request);
+  }
+
+  // The token rule of the web mode, or the session cookie once a gate admits by session.
+  std::optional<std::string> AccessRefusal(const httplib::Request& request) const {
+    if (sessions_ != nullptr) {
+      if (sessions_->Admits(request.get_header_value("Cookie"))) return std::nullopt;
+      return "forbidden: missing or wrong session cookie";
     }
-    return std::nullopt;
+    if (guard_->TokenMatches(request.get_header_value("X-Bridge-Token"))) return std::nullopt;
+    return "forbidden: missing or wrong X-Bridge-Token";
+  }
+
+  // The page's first load: a good ticket becomes the session cookie, and the browser goes on to the page.
+  void ServeExchange(const httplib::Request& request, httplib::Response& response) const {
+    response.set_header("Cache-Control", "no-store");
+    if (sessions_ == nullptr) return Refuse(response, 404, "not found");
+    const std::optional<std::string> cookie = sessions_->Redeem(request.matches[1]);
+    if (!cookie) {
+      return Refuse(response, 403,
+                    "forbidden: this window address was used already; start the program again");
+    }
+    response.set_header("Set-Cookie", *cookie);
+    response.set_redirect("/", 303);
   }
 
   void ServeCall(const httplib::Request& request, httplib::Response& response) const {
@@ -159,6 +185,7 @@ class Server::Impl {
   EventStream& events_;
   ServerLimits limits_;
   std::optional<RequestGuard> guard_;
+  SessionGate* sessions_ = nullptr;
   std::atomic<bool> listenEnded_{false};
   socket_t listeningSocket_ = -1;
   BoundedHttpServer server_;
@@ -169,6 +196,10 @@ Server::Server(const Dispatcher& dispatcher, std::string token, EventStream& eve
     : impl_(std::make_unique<Impl>(dispatcher, std::move(token), events, limits, std::move(startThread))) {}
 
 Server::~Server() = default;
+
+void Server::AdmitBySession(SessionGate& gate) {
+  impl_->AdmitBySession(gate);
+}
 
 mirelo::Result<int> Server::Bind(const ListenAddress& listen) {
   return impl_->Bind(listen);

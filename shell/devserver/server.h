@@ -9,6 +9,7 @@
 #include "shell/devserver/connection_threads.h"
 #include "shell/devserver/event_stream.h"
 #include "shell/devserver/listen_address.h"
+#include "shell/devserver/session_gate.h"
 #include "shell/dispatcher.h"
 
 namespace mireloui::shell::devserver {
@@ -34,6 +35,9 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
+  // From here on, calls and event streams are admitted by the gate's session cookie instead of the
+  // token, and GET /session/TICKET trades a ticket for that cookie. Before Bind().
+  void AdmitBySession(SessionGate& gate);
   // Binds the listening socket. The port actually bound (a free one when 0 was asked).
   mirelo::Result<int> Bind(const ListenAddress& listen);
   // Serves until Stop(); returns once every connection has ended.

@@ -16,8 +16,8 @@ namespace mireloui::testing {
 
 namespace {
 
-std::string ProgramPath() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mireloui-devserver").string();
+std::string ProgramPath(const std::string& program) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / program).string();
 }
 
 std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
@@ -39,11 +39,11 @@ bool ReadSome(int descriptor, std::string& into) {
 }  // namespace
 
 DevServerProcess::DevServerProcess(const std::vector<std::string>& arguments,
-                                   const std::vector<std::string>& environment) {
+                                   const std::vector<std::string>& environment, const std::string& program) {
   int output[2];
   int error[2];
   if (pipe(output) != 0 || pipe(error) != 0) throw std::runtime_error("cannot make pipes");
-  std::vector<std::string> argv{ProgramPath()};
+  std::vector<std::string> argv{ProgramPath(program)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp(environment);
   for (char** variable = environ; *variable != nullptr; ++variable) envp.emplace_back(*variable);

@@ -10,13 +10,14 @@
 
 namespace mireloui::testing {
 
-// mireloui-devserver (built beside the test) running as a child process, its standard output and
-// error streams read through pipes.
+// mireloui-devserver, or another program built beside the test, running as a child process, its
+// standard output and error streams read through pipes.
 class DevServerProcess {
  public:
   // Starts the program with the arguments and the extra environment variables ("NAME=value").
   explicit DevServerProcess(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {},
+                            const std::string& program = "mireloui-devserver");
   ~DevServerProcess();
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;

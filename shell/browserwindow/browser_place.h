@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "mirelo/errors/error.h"
+
+namespace mireloui::shell::browserwindow {
+
+// Where the program window's browser comes from and where it keeps its things. One implementation
+// per operating system (browser_place_posix.cpp, ...).
+
+// The environment variable that names another browser program (a test's stand-in, say).
+inline constexpr const char* kBrowserVariable = "MIRELOUI_BROWSER";
+
+// The browser program to start: the one the variable names, else the system's Chromium. Refused by
+// name when it is not there or cannot be run.
+[[nodiscard]] mirelo::Result<std::string> FindBrowser();
+
+// The program window's own folder, made for the user alone when missing: it holds the browser
+// profile and the lock and the socket by which a second start finds the running program.
+[[nodiscard]] mirelo::Result<std::string> WindowFolder();
+
+}  // namespace mireloui::shell::browserwindow

@@ -1,0 +1,47 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "mirelo/platform/files.h"
+#include "mirelo/platform/home.h"
+#include "shell/browserwindow/browser_place.h"
+
+namespace mireloui::shell::browserwindow {
+
+namespace {
+
+constexpr const char* kSystemChromium = "/usr/bin/chromium";
+
+// $XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
+mirelo::Result<std::string> CacheDirectory() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+    return {cache, {}};
+  }
+  mirelo::Result<std::string> home = mirelo::platform::HomeDirectory();
+  if (home.error) return home;
+  return {home.value + "/.cache", {}};
+}
+
+}  // namespace
+
+mirelo::Result<std::string> FindBrowser() {
+  const char* named = std::getenv(kBrowserVariable);
+  const std::string browser = named != nullptr && named[0] != '\0' ? named : kSystemChromium;
+  if (::access(browser.c_str(), X_OK) != 0) {
+    return {{},
+            mirelo::Error::Format("cannot run the browser for the window, {}: install Chromium (the chromium "
+                                  "package) or name another browser in {}",
+                                  browser, kBrowserVariable)};
+  }
+  return {browser, {}};
+}
+
+mirelo::Result<std::string> WindowFolder() {
+  mirelo::Result<std::string> cache = CacheDirectory();
+  if (cache.error) return cache;
+  const std::string folder = cache.value + "/mireloui";
+  if (mirelo::Error failure = mirelo::platform::MakePrivateFolder(folder)) return {{}, failure};
+  return {folder, {}};
+}
+
+}  // namespace mireloui::shell::browserwindow

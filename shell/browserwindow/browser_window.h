@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "shell/browserwindow/browser_arguments.h"
+#include "shell/method_table.h"
+#include "shell/run_context.h"
+
+namespace mireloui::shell::browserwindow {
+
+struct BrowserWindowOptions {
+  WindowSize size;
+  // Called once the context exists, before the browser starts.
+  std::function<void(RunContext&)> onStartup;
+  // The window is closing: end the calls still running within the time given, before the server
+  // waits for them.
+  std::function<void(std::chrono::milliseconds within)> onStop;
+  MethodTable bound;
+  // What the browser and the calls get to end once the run is over.
+  std::chrono::milliseconds stopWithin{std::chrono::seconds(10)};
+  // A later start's wait for the running program's answer.
+  std::chrono::milliseconds handOverWithin{std::chrono::seconds(10)};
+};
+
+// The program window as a browser's application window: serves the page and the bound methods on
+// loopback as the web mode does, admitting only the session that the browser's first load opens,
+// and runs until that browser ends, the page quits or a stop signal comes; then the browser is ended
+// too. A start while another runs for the user asks that one to show its window and ends.
+// The process exit status: 0 after a normal end or a hand-over, 1 when the window cannot be shown.
+int RunBrowserWindow(const BrowserWindowOptions& options);
+
+}  // namespace mireloui::shell::browserwindow

@@ -1,0 +1,185 @@
+// mireloui --browser-window with the stand-in browser in place of Chromium.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "mirelo/platform/files.h"
+#include "tests/shell/devserver/devserver_process.h"
+#include "tests/support/temp_directory.h"
+
+namespace mireloui::testing {
+namespace {
+
+using nlohmann::json;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+using ::testing::MatchesRegex;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+class BrowserWindowTest : public ::testing::Test {
+ protected:
+  DevServerProcess& Start() {
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    programs_.emplace_back(std::make_unique<DevServerProcess>(
+        std::vector<std::string>{"--browser-window"},
+        std::vector<std::string>{"HOME=" + folder_.Path(), "XDG_CACHE_HOME=" + folder_.Path() + "/cache",
+                                 "MIRELOUI_BROWSER=" + bin + "/stand-in-browser",
+                                 "STAND_IN_RECORD=" + Record()},
+        "mireloui"));
+    return *programs_.back();
+  }
+
+  std::string Record() const { return folder_.Path() + "/record"; }
+  std::string Profile() const { return folder_.Path() + "/cache/mireloui/browser-profile"; }
+
+  // The record's lines once it holds `count` lines starting with `word`.
+  std::vector<std::string> RecordOnce(const std::string& word, std::size_t count = 1) const {
+    for (;;) {
+      const mirelo::Result<std::string> text = mirelo::platform::ReadWholeFile(Record());
+      std::vector<std::string> lines;
+      std::size_t found = 0;
+      std::istringstream stream(text.error ? "" : text.value);
+      for (std::string line; std::getline(stream, line);) {
+        found += line == word || line.starts_with(word + " ") ? 1 : 0;
+        lines.push_back(line);
+      }
+      if (found >= count) return lines;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // The line of the record that starts with `word`; the last one when there are several.
+  static std::string Line(const std::vector<std::string>& lines, const std::string& word) {
+    std::string last;
+    for (const std::string& line : lines) {
+      if (line.starts_with(word + " ") || line == word) last = line;
+    }
+    return last;
+  }
+
+  mirelo::testing::TempDirectory folder_;
+  std::vector<std::unique_ptr<DevServerProcess>> programs_;
+};
+
+// The page's address as the browser got it: server and the one-time ticket's path.
+struct Opened {
+  std::string host;
+  int port = 0;
+  std::string ticketPath;
+};
+
+Opened AppAddress(const std::string& startLine) {
+  static const std::regex kApp(R"(--app=http://(127\.0\.0\.1):(\d+)(/session/[0-9a-f]{64}))");
+  std::smatch parts;
+  if (!std::regex_search(startLine, parts, kApp)) {
+    ADD_FAILURE() << "no app address in: " << startLine;
+    return {};
+  }
+  return {parts[1], std::stoi(parts[2]), parts[3]};
+}
+
+httplib::Result Call(httplib::Client& client, const std::string& name, const httplib::Headers& headers) {
+  return client.Post("/bridge/call", headers, json{{"name", name}, {"args", json::array()}}.dump(),
+                     "application/json");
+}
+
+TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
+  DevServerProcess& program = Start();
+  const std::vector<std::string> lines = RecordOnce("page");
+  const std::string start = Line(lines, "start");
+  EXPECT_THAT(Words(start),
+              IsSupersetOf({"--user-data-dir=" + Profile(), std::string("--window-size=800,850"),
+                            std::string("--no-first-run"), std::string("--hide-crash-restore-bubble")}));
+  const Opened opened = AppAddress(start);
+  const std::string exchange = Line(lines, "exchange");
+  EXPECT_THAT(exchange,
+              MatchesRegex("exchange 303 mireloui_session=[0-9a-f]{64}; HttpOnly; SameSite=Strict; Path=/"));
+  EXPECT_EQ(Line(lines, "page"), "page 200");
+  const std::string cookie = Words(exchange)[2].substr(0, Words(exchange)[2].size() - 1);
+
+  httplib::Client client(opened.host, opened.port);
+  const httplib::Result again = client.Get(opened.ticketPath);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403) << "a ticket works once";
+  EXPECT_FALSE(again->has_header("Set-Cookie"));
+
+  const std::string session = cookie.substr(cookie.find('=') + 1);
+  const std::vector<std::pair<httplib::Headers, int>> calls = {
+      {{}, 403},
+      {{{"X-Bridge-Token", ""}}, 403},
+      {{{"X-Bridge-Token", session}}, 403},
+      {{{"Cookie", "mireloui_session=" + std::string(64, '0')}}, 403},
+      {{{"Cookie", "other=1; " + cookie}}, 200},
+  };
+  for (const auto& [headers, status] : calls) {
+    const httplib::Result reply = Call(client, "App.ShowWgInterfaces", headers);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, status) << reply->body;
+  }
+  const httplib::Result events = client.Get("/bridge/events");
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->status, 403);
+
+  // The page's quit ends the browser, and with it the program.
+  const httplib::Result quit = Call(client, "runtime.Quit", {{"Cookie", cookie}});
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->status, 200);
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_THAT(RecordOnce("asked-to-end"), Contains("asked-to-end"));
+}
+
+TEST_F(BrowserWindowTest, TheProgramEndsWhenItsBrowserEnds) {
+  DevServerProcess& program = Start();
+  const std::vector<std::string> lines = RecordOnce("page");
+  const pid_t browser = std::stoi(Words(Line(lines, "start"))[1]);
+  ::kill(browser, SIGUSR1);
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_EQ(RecordOnce("left").back(), "left");
+}
+
+TEST_F(BrowserWindowTest, ASecondStartShowsTheRunningWindowWithAFreshTicketAndEnds) {
+  DevServerProcess& first = Start();
+  const std::string firstStart = Line(RecordOnce("page"), "start");
+  DevServerProcess& second = Start();
+  EXPECT_EQ(second.Wait(), 0);
+  EXPECT_THAT(second.ReadErrorLine(), HasSubstr("brought forward"));
+  const std::vector<std::string> lines = RecordOnce("handed-over");
+  const std::string handOver = Line(lines, "start");
+  EXPECT_NE(handOver, firstStart);
+  const Opened opened = AppAddress(handOver);
+  EXPECT_EQ(opened.port, AppAddress(firstStart).port) << "the running program's server";
+  httplib::Client client(opened.host, opened.port);
+  const httplib::Result exchange = client.Get(opened.ticketPath);
+  ASSERT_TRUE(exchange);
+  EXPECT_EQ(exchange->status, 303);
+
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(RecordOnce("asked-to-end").back(), "asked-to-end");
+}
+
+TEST_F(BrowserWindowTest, ABrowserThatCannotBeRunIsNamed) {
+  DevServerProcess program({"--browser-window"},
+                           {"HOME=" + folder_.Path(), "XDG_CACHE_HOME=" + folder_.Path() + "/cache",
+                            "MIRELOUI_BROWSER=" + folder_.Path() + "/no-such-browser"},
+                           "mireloui");
+  EXPECT_EQ(program.Wait(), 1);
+  EXPECT_THAT(program.ReadErrorLine(), HasSubstr(folder_.Path() + "/no-such-browser"));
+}
+
+}  // namespace
+}  // namespace mireloui::testing
