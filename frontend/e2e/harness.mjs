@@ -22,7 +22,7 @@ const screenshotDir = join(repoRoot, 'build', 'test-artifacts', 'screenshots');
 const START_BOUND_MS = 30_000;
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
-const CHROMIUM_FLAGS = [
+export const CHROMIUM_FLAGS = [
   '--no-sandbox',
   '--disable-gpu',
   '--disable-quic',
@@ -92,7 +92,7 @@ async function stopProgram(child) {
 }
 
 /** The router simulator and its control surface (/_sim/). */
-async function startRouterSim(extraArgs = []) {
+export async function startRouterSim(extraArgs = []) {
   const { child, match } = await startProgram(binary('router-sim'), ['--listen', '127.0.0.1:0', '--login', SIM_LOGIN, ...extraArgs], {
     env: { ROUTER_SIM_PASSWORD: SIM_PASSWORD },
     stream: 'stdout',

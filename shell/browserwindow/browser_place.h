@@ -20,4 +20,8 @@ inline constexpr const char* kBrowserVariable = "MIRELOUI_BROWSER";
 // profile and the lock and the socket by which a second start finds the running program.
 [[nodiscard]] mirelo::Result<std::string> WindowFolder();
 
+// Opens a web address (the caller has checked its scheme) in the user's default browser, waiting
+// a bounded time for the opener to hand it over.
+[[nodiscard]] mirelo::Error OpenInDefaultBrowser(const std::string& url);
+
 }  // namespace mireloui::shell::browserwindow

@@ -8,13 +8,12 @@
 #include <thread>
 
 #include "shell/browserwindow/browser_place.h"
+#include "shell/browserwindow/browser_window_context.h"
 #include "shell/browserwindow/child_process.h"
 #include "shell/browserwindow/instance_link.h"
-#include "shell/devserver/dialog_answers.h"
 #include "shell/devserver/server.h"
 #include "shell/devserver/session_gate.h"
 #include "shell/devserver/stop_signal.h"
-#include "shell/devserver/web_mode_context.h"
 #include "shell/dispatcher.h"
 
 namespace mireloui::shell::browserwindow {
@@ -95,9 +94,8 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
   if (!stop.Ready()) return Fail(mirelo::Error::New("cannot set up the stop signal"));
   mirelo::Result<std::unique_ptr<devserver::SessionGate>> gate = devserver::SessionGate::Make();
   if (gate.error) return Fail(gate.error);
-  devserver::DialogAnswers noDialogs("");
   devserver::EventStream events;
-  devserver::WebModeContext context(noDialogs, stop, events);
+  BrowserWindowContext context(stop, events);
   if (options.onStartup) options.onStartup(context);
   const Dispatcher dispatcher(options.bound, context);
   devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin});

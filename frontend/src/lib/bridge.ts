@@ -2,7 +2,8 @@
 //
 // In the desktop window the shell injects `window.__mireloui.call` before the
 // page starts. Anywhere else (the web mode) calls go to POST /bridge/call with
-// the token found in the address fragment (#token=...).
+// the token found in the address fragment (#token=...). In the browser window
+// there is no token: the session cookie of the page's first load goes along.
 
 export interface RouterConfig {
   url: string;

@@ -1,0 +1,79 @@
+// mireloui --browser-window on a virtual display: Debian's Chromium shows the program's window as an
+// application window, and the journey drives that very window through the browser's debugging port.
+
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { chromium } from 'playwright-core';
+import { binary, CHROMIUM_FLAGS, CHROMIUM_PATH, scratchDir, screenshot, SIM_PASSWORD, startRouterSim } from './harness.mjs';
+import { connectTo, dialogClosed, press, seeHeading } from './steps.mjs';
+
+// How long the browser may take to open its debugging port; a missing port fails the run instead of hanging it.
+const START_BOUND_MS = 30_000;
+
+/** The browser the program starts: Chromium with the test machine's flags and a debugging port of its own. */
+function writeBrowser(dir) {
+  const path = join(dir, 'chromium-for-test');
+  const flags = [...CHROMIUM_FLAGS, '--remote-debugging-port=0'].join(' ');
+  writeFileSync(path, `#!/bin/sh\nexec ${CHROMIUM_PATH} ${flags} "$@"\n`);
+  chmodSync(path, 0o700);
+  return path;
+}
+
+/** The debugging port that the browser writes into its profile once it listens. */
+async function debuggingPort(profile, program) {
+  const file = join(profile, 'DevToolsActivePort');
+  for (let waited = 0; waited < START_BOUND_MS; waited += 100) {
+    if (program.exitCode !== null) throw new Error(`mireloui ended early (code ${program.exitCode})`);
+    if (existsSync(file)) {
+      const port = readFileSync(file, 'utf8').split('\n')[0];
+      if (port) return port;
+    }
+    await sleep(100);
+  }
+  throw new Error(`the browser opened no debugging port within ${START_BOUND_MS} ms`);
+}
+
+describe('the program window as a browser application window', () => {
+  let sim;
+  let program;
+  let ended;
+  let browser;
+  let page;
+  const output = [];
+
+  before(async () => {
+    sim = await startRouterSim(['--wireguard', '2']);
+    const home = scratchDir('browser-window');
+    program = spawn('xvfb-run', ['-a', '-s', '-screen 0 1024x900x24', binary('mireloui'), '--browser-window'], {
+      env: { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, 'cache'), MIRELOUI_BROWSER: writeBrowser(home) },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    for (const stream of [program.stdout, program.stderr]) stream.on('data', (chunk) => output.push(chunk.toString()));
+    ended = new Promise((done) => program.once('exit', (code, signal) => done({ code, signal })));
+    const port = await debuggingPort(join(home, 'cache', 'mireloui', 'browser-profile'), program);
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    const context = browser.contexts()[0];
+    page = context.pages().find((candidate) => candidate.url().startsWith('http://127.0.0.1:')) ?? (await context.waitForEvent('page'));
+    await page.waitForURL(/^http:\/\/127\.0\.0\.1:\d+\/$/);
+  });
+
+  after(async () => {
+    await sim?.stop();
+    if (program?.exitCode === null) program.kill('SIGTERM');
+  });
+
+  test('opens the page behind its one-time address, lists the interfaces and quits', async () => {
+    await press(page, 'Список WG интерфейсов');
+    await connectTo(page, sim.url, SIM_PASSWORD);
+    await dialogClosed(page);
+    await seeHeading(page, 'Интерфейсы (3)', 3);
+    await screenshot(page, 'browser-window-01-list');
+    await press(page, 'Назад');
+    await press(page, 'Выход');
+    assert.deepEqual(await ended, { code: 0, signal: null }, output.join(''));
+  });
+});
