@@ -9,7 +9,8 @@
 
 namespace mireloui::shell::browserwindow {
 
-// A program this one started, watched until it ends. One implementation per operating system
+// A program this one started, watched until it ends. It ends with this process too, however this
+// one ends (on POSIX, when the thread that started it ends). One implementation per operating system
 // (child_process_posix.cpp, ...). Destroying the object ends the program as End() does.
 class ChildProcess {
  public:

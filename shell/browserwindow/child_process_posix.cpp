@@ -1,6 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +70,29 @@ class PosixChildProcess final : public ChildProcess {
   std::thread watcher_;
 };
 
+mirelo::Error StartError(const std::string& program, int error) {
+  return mirelo::Error::Format("cannot start {}: {}", program, std::strerror(error));
+}
+
+// Between fork and exec only async-signal-safe calls. The program gets SIGTERM when the thread that
+// started it ends, so it ends with this process however this one ends; it starts with no blocked or
+// ignored signals and its standard input closed.
+[[noreturn]] void RunInChild(const char* program, char* const* argv, pid_t parent, int report) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &defaultAction, nullptr);
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent) {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing >= 0 && ::dup2(nothing, STDIN_FILENO) >= 0) ::execve(program, argv, environ);
+  }
+  const int error = errno;
+  [[maybe_unused]] const ssize_t sent = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
 }  // namespace
 
 mirelo::Result<std::unique_ptr<ChildProcess>> ChildProcess::Start(const std::string& program,
@@ -78,14 +101,25 @@ mirelo::Result<std::unique_ptr<ChildProcess>> ChildProcess::Start(const std::str
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  const int failure = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failure != 0) {
-    return {nullptr, mirelo::Error::Format("cannot start {}: {}", program, std::strerror(failure))};
+  int report[2] = {-1, -1};  // carries the reason when the program cannot be run
+  if (::pipe2(report, O_CLOEXEC) != 0) return {nullptr, StartError(program, errno)};
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    RunInChild(program.c_str(), argv.data(), parent, report[1]);
+  }
+  const int forkError = errno;
+  ::close(report[1]);
+  int childError = 0;
+  ssize_t got = 0;
+  while (pid > 0 && (got = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (pid < 0) return {nullptr, StartError(program, forkError)};
+  if (got > 0) {
+    ::waitpid(pid, nullptr, 0);
+    return {nullptr, StartError(program, childError)};
   }
   return {std::make_unique<PosixChildProcess>(pid), {}};
 }

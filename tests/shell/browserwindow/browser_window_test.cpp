@@ -151,6 +151,14 @@ TEST_F(BrowserWindowTest, TheProgramEndsWhenItsBrowserEnds) {
   EXPECT_EQ(RecordOnce("left").back(), "left");
 }
 
+TEST_F(BrowserWindowTest, TheBrowserEndsWithTheProgramEvenWhenItIsKilled) {
+  DevServerProcess& program = Start();
+  RecordOnce("page");
+  program.Signal(SIGKILL);
+  EXPECT_EQ(program.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(RecordOnce("asked-to-end").back(), "asked-to-end");
+}
+
 TEST_F(BrowserWindowTest, ASecondStartShowsTheRunningWindowWithAFreshTicketAndEnds) {
   DevServerProcess& first = Start();
   const std::string firstStart = Line(RecordOnce("page"), "start");
