@@ -6,6 +6,7 @@
 #include "mirelo/datafolder/stale_files.h"
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/home.h"
+#include "mirelo/platform/path_text.h"
 #include "mirelo/platform/random.h"
 
 namespace mirelo::datafolder {
@@ -18,7 +19,7 @@ constexpr const char* kKeyName = "folder.key";
 constexpr std::size_t kKeyBytes = 32;
 
 std::string CleanPath(const std::string& path) {
-  std::string cleaned = fs::path(path).lexically_normal().string();
+  std::string cleaned = platform::Utf8FromPath(platform::PathFromUtf8(path).lexically_normal());
   if (cleaned.size() > 1 && cleaned.ends_with('/')) cleaned.pop_back();
   return cleaned.empty() ? "." : cleaned;
 }
@@ -74,7 +75,7 @@ Error DataFolder::RemoveFile(std::string_view name) {
   Result<std::string> path = FilePath(name);
   if (path.error) return path.error;
   std::error_code failure;
-  fs::remove(path.value, failure);
+  fs::remove(platform::PathFromUtf8(path.value), failure);
   if (failure) return Error::Format("remove {}: {}", path.value, failure.message());
   return {};
 }

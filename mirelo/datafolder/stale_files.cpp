@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "mirelo/platform/file_lock.h"
+#include "mirelo/platform/path_text.h"
 
 namespace mirelo::datafolder {
 namespace {
@@ -15,7 +16,8 @@ bool IsLockFile(const fs::directory_entry& entry, std::error_code& failure) {
 
 // Removes a stale file; a lock file only when nobody holds it.
 Error RemoveStale(const fs::directory_entry& entry, std::error_code& failure) {
-  if (IsLockFile(entry, failure)) return platform::RemoveLockFileIfFree(entry.path().string()).error;
+  if (IsLockFile(entry, failure))
+    return platform::RemoveLockFileIfFree(platform::Utf8FromPath(entry.path())).error;
   if (!failure) fs::remove(entry.path(), failure);
   return {};
 }
@@ -24,9 +26,9 @@ Error RemoveStale(const fs::directory_entry& entry, std::error_code& failure) {
 
 Error RemoveStaleFiles(const std::string& folder, std::chrono::system_clock::time_point now,
                        const std::string& kept) {
-  const fs::path keptPath = fs::path(folder) / kept;
+  const fs::path keptPath = platform::PathFromUtf8(folder) / platform::PathFromUtf8(kept);
   std::error_code failure;
-  fs::recursive_directory_iterator entries(folder, failure);
+  fs::recursive_directory_iterator entries(platform::PathFromUtf8(folder), failure);
   for (; !failure && entries != fs::recursive_directory_iterator(); entries.increment(failure)) {
     const fs::directory_entry& entry = *entries;
     if (entry.is_directory(failure) || failure || entry.path() == keptPath) continue;

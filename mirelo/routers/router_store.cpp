@@ -6,6 +6,7 @@
 #include "mirelo/platform/file_lock.h"
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/home.h"
+#include "mirelo/platform/path_text.h"
 #include "mirelo/routers/routers_file.h"
 
 namespace mirelo::routers {
@@ -48,7 +49,7 @@ RouterStore::RouterStore(std::string path, std::chrono::milliseconds lockWait)
 
 Result<RouterList> RouterStore::Load() const {
   std::error_code failure;
-  if (!fs::exists(fs::symlink_status(path_, failure))) return {};
+  if (!fs::exists(fs::symlink_status(platform::PathFromUtf8(path_), failure))) return {};
   Result<std::string> text =
       platform::ReadWholeFile(path_, {.followLinks = false, .ownerOnly = true, .maxBytes = kMaxFileBytes});
   if (text.error) return {{}, Error::Wrap("saved routers", text.error)};
@@ -58,7 +59,8 @@ Result<RouterList> RouterStore::Load() const {
 }
 
 Error RouterStore::Change(const std::function<Error(RouterList&)>& change) const {
-  if (Error error = platform::MakePrivateFolder(fs::path(path_).parent_path().string())) {
+  if (Error error =
+          platform::MakePrivateFolder(platform::Utf8FromPath(platform::PathFromUtf8(path_).parent_path()))) {
     return Error::Wrap("saved routers", error);
   }
   const Result<platform::FileLock> lock = TakeLock(path_, lockWait_);
