@@ -17,13 +17,17 @@ namespace {
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 850;
 
-int RunInBrowserWindow() {
+int RunInBrowserWindow(const mireloui::shell::DesktopDialogs& dialogs) {
   mireloui::App app;
   mireloui::shell::browserwindow::BrowserWindowOptions options;
   options.size = {kWindowWidth, kWindowHeight};
   options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
-  options.onStop = [&app](std::chrono::milliseconds within) { app.StopOperations(within); };
+  options.onStop = [&app, &dialogs](std::chrono::milliseconds within) {
+    if (dialogs.closeAll) dialogs.closeAll();
+    app.StopOperations(within);
+  };
   options.bound = mireloui::BindApp(app);
+  options.openFileDialog = dialogs.openFile;
   return mireloui::shell::browserwindow::RunBrowserWindow(options);
 }
 
@@ -34,7 +38,9 @@ int main(int argc, char** argv) {
     fmt::print("mireloui {}\n", mireloui::kVersion);
     return 0;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--browser-window") return RunInBrowserWindow();
+  if (argc == 2 && std::string_view(argv[1]) == "--browser-window") {
+    return mireloui::shell::RunWithDesktopDialogs(RunInBrowserWindow);
+  }
   mireloui::App app;
   mireloui::shell::WindowOptions options;
   options.title = "Mirelo GUI";

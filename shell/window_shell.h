@@ -35,6 +35,19 @@ struct WindowOptions {
   MethodTable bound;
 };
 
+// Native file dialogs for a program whose window is not its own (the browser window).
+struct DesktopDialogs {
+  // Asks the user for one existing file, as RunContext::OpenFileDialog does; from any thread but
+  // the one that called RunWithDesktopDialogs.
+  std::function<mirelo::Result<std::string>(const FileDialogOptions&)> openFile;
+  // Closes the dialogs on screen as cancelled and refuses later ones, so no call waits for the user.
+  std::function<void()> closeAll;
+};
+
+// Runs `run` on a thread of its own while this thread serves the desktop's dialogs, and returns what
+// `run` returns. Without a graphical display `run` gets no dialogs (empty functions).
+int RunWithDesktopDialogs(const std::function<int(const DesktopDialogs&)>& run);
+
 // Shows the window with the embedded page and runs until the user closes it or the page quits.
 // Fails when no window can be shown, for example on a machine without a display.
 mirelo::Error RunWindow(const WindowOptions& options);

@@ -8,17 +8,20 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
-import { binary, CHROMIUM_FLAGS, CHROMIUM_PATH, scratchDir, screenshot, SIM_PASSWORD, startRouterSim } from './harness.mjs';
+import { chooseInFileDialog } from '../../tests/window/page_actions.mjs';
+import { binary, CHROMIUM_FLAGS, CHROMIUM_PATH, scratchDir, screenshot, SIM_PASSWORD, startRouterSim, writeAwgConf } from './harness.mjs';
 import { connectTo, dialogClosed, press, seeHeading } from './steps.mjs';
 
 // How long the browser may take to open its debugging port; a missing port fails the run instead of hanging it.
 const START_BOUND_MS = 30_000;
 
-/** The browser the program starts: Chromium with the test machine's flags and a debugging port of its own. */
+/** The browser the program starts: Chromium with the test machine's flags and a debugging port of its
+    own. It leaves the virtual display's address in the folder, for the desktop's dialogs. */
 function writeBrowser(dir) {
   const path = join(dir, 'chromium-for-test');
   const flags = [...CHROMIUM_FLAGS, '--remote-debugging-port=0'].join(' ');
-  writeFileSync(path, `#!/bin/sh\nexec ${CHROMIUM_PATH} ${flags} "$@"\n`);
+  const display = join(dir, 'display');
+  writeFileSync(path, `#!/bin/sh\necho "$DISPLAY $XAUTHORITY" > ${display}\nexec ${CHROMIUM_PATH} ${flags} "$@"\n`);
   chmodSync(path, 0o700);
   return path;
 }
@@ -44,6 +47,7 @@ describe('the program window as a browser application window', () => {
   let browser;
   let page;
   const output = [];
+  let confPath;
 
   before(async () => {
     sim = await startRouterSim(['--wireguard', '2']);
@@ -55,6 +59,9 @@ describe('the program window as a browser application window', () => {
     for (const stream of [program.stdout, program.stderr]) stream.on('data', (chunk) => output.push(chunk.toString()));
     ended = new Promise((done) => program.once('exit', (code, signal) => done({ code, signal })));
     const port = await debuggingPort(join(home, 'cache', 'mireloui', 'browser-profile'), program);
+    // xdotool answers the file dialog on the program's display.
+    [process.env.DISPLAY, process.env.XAUTHORITY] = readFileSync(join(home, 'display'), 'utf8').trim().split(' ');
+    confPath = writeAwgConf(home, 'office-vpn.conf', { address: '10.8.0.2/32', endpoint: '198.51.100.7:51820', asc: { Jc: 4 } });
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
     const context = browser.contexts()[0];
     page = context.pages().find((candidate) => candidate.url().startsWith('http://127.0.0.1:')) ?? (await context.waitForEvent('page'));
@@ -66,13 +73,25 @@ describe('the program window as a browser application window', () => {
     if (program?.exitCode === null) program.kill('SIGTERM');
   });
 
-  test('opens the page behind its one-time address, lists the interfaces and quits', async () => {
+  test('opens the page behind its one-time address and lists the interfaces', async () => {
     await press(page, 'Список WG интерфейсов');
     await connectTo(page, sim.url, SIM_PASSWORD);
     await dialogClosed(page);
     await seeHeading(page, 'Интерфейсы (3)', 3);
     await screenshot(page, 'browser-window-01-list');
     await press(page, 'Назад');
+  });
+
+  test("chooses a file in the desktop's own file dialog", async () => {
+    await press(page, 'Создать AWG соединение');
+    await seeHeading(page, 'Создание AWG соединения');
+    await press(page, 'Выбрать файл');
+    await chooseInFileDialog('Выбор AWG конфиг файла', confPath);
+    await page.locator('.file-group', { hasText: confPath }).waitFor();
+    await press(page, 'Назад');
+  });
+
+  test('quits: the browser ends, and the program with it', async () => {
     await press(page, 'Выход');
     assert.deepEqual(await ended, { code: 0, signal: null }, output.join(''));
   });

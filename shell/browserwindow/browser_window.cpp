@@ -95,7 +95,7 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
   mirelo::Result<std::unique_ptr<devserver::SessionGate>> gate = devserver::SessionGate::Make();
   if (gate.error) return Fail(gate.error);
   devserver::EventStream events;
-  BrowserWindowContext context(stop, events);
+  BrowserWindowContext context(options.openFileDialog, stop, events);
   if (options.onStartup) options.onStartup(context);
   const Dispatcher dispatcher(options.bound, context);
   devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin});

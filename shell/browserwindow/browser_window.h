@@ -17,6 +17,8 @@ struct BrowserWindowOptions {
   // waits for them.
   std::function<void(std::chrono::milliseconds within)> onStop;
   MethodTable bound;
+  // Asks the user for one existing file; empty when the desktop offers no dialog, which is then refused.
+  std::function<mirelo::Result<std::string>(const FileDialogOptions&)> openFileDialog;
   // What the browser and the calls get to end once the run is over.
   std::chrono::milliseconds stopWithin{std::chrono::seconds(10)};
   // A later start's wait for the running program's answer.

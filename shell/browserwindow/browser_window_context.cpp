@@ -4,10 +4,9 @@
 
 namespace mireloui::shell::browserwindow {
 
-mirelo::Result<std::string> BrowserWindowContext::OpenFileDialog(const FileDialogOptions&) {
-  return {{},
-          mirelo::Error::New("the browser window cannot show a file dialog on this system; start mireloui "
-                             "without --browser-window to choose files")};
+mirelo::Result<std::string> BrowserWindowContext::OpenFileDialog(const FileDialogOptions& options) {
+  if (openFileDialog_) return openFileDialog_(options);
+  return {{}, mirelo::Error::New("no file dialog can be shown: the desktop has no graphical display")};
 }
 
 mirelo::Error BrowserWindowContext::BrowserOpenURL(const std::string& url) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/devserver/event_stream.h"
@@ -8,13 +9,15 @@
 
 namespace mireloui::shell::browserwindow {
 
-// The run context of the browser window: addresses open in the user's default browser, quitting ends
-// the run (and with it the browser), events go to the page's streams. The page in a browser has no
-// native file dialog to ask for.
+// The run context of the browser window: file dialogs come from the desktop when it has them,
+// addresses open in the user's default browser, quitting ends the run (and with it the browser),
+// events go to the page's streams.
 class BrowserWindowContext : public RunContext {
  public:
-  BrowserWindowContext(devserver::StopSignal& stop, devserver::EventStream& events)
-      : stop_(stop), events_(events) {}
+  using FileDialog = std::function<mirelo::Result<std::string>(const FileDialogOptions&)>;
+
+  BrowserWindowContext(FileDialog openFileDialog, devserver::StopSignal& stop, devserver::EventStream& events)
+      : openFileDialog_(std::move(openFileDialog)), stop_(stop), events_(events) {}
 
   mirelo::Result<std::string> OpenFileDialog(const FileDialogOptions& options) override;
   mirelo::Error BrowserOpenURL(const std::string& url) override;
@@ -22,6 +25,7 @@ class BrowserWindowContext : public RunContext {
   void PostEvent(const std::string& eventJson) override { events_.Publish(eventJson); }
 
  private:
+  FileDialog openFileDialog_;
   devserver::StopSignal& stop_;
   devserver::EventStream& events_;
 };
