@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/path_text.h"
 
 namespace mireloui::shell::browserwindow {
 
@@ -26,7 +27,7 @@ std::vector<std::string> BrowserArguments(const std::string& profileFolder, cons
 
 mirelo::Error MarkLastExitClean(const std::string& profileFolder) {
   const std::string preferences = profileFolder + "/Default/Preferences";
-  if (!std::filesystem::exists(preferences)) return {};
+  if (!std::filesystem::exists(mirelo::platform::PathFromUtf8(preferences))) return {};
   const mirelo::Result<std::string> text =
       mirelo::platform::ReadWholeFile(preferences, {.followLinks = false});
   if (text.error) return text.error;
