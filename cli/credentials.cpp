@@ -1,10 +1,12 @@
 #include "cli/credentials.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "cli/saved_routers.h"
 #include "cli/terminal.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/path_text.h"
 #include "mirelo/platform/secret_store.h"
 
 namespace mirelo::cli {
@@ -20,9 +22,9 @@ HiddenLine ResolvePassword(const CredentialOptions& options) {
     return {.text = password};
   }
   Error keyring;
-  if (options.savedRouter) {
+  if (!options.savedName.empty()) {
     const Result<std::optional<std::string>> stored =
-        platform::LookUpPassword({.address = options.router, .login = options.login});
+        SavedRouterPassword(options.savedName, options.router, options.login);
     if (stored.value) return {.text = *stored.value};
     keyring = stored.error;
   }
@@ -44,11 +46,36 @@ Result<CredentialOptions> WithSavedRouter(CredentialOptions options) {
   if (saved.error) return {{}, saved.error};
   options.router = saved.value.address;
   options.login = saved.value.login;
-  options.savedRouter = true;
+  options.savedName = saved.value.name;
   return {std::move(options), {}};
 }
 
+// The service's credential named like the router: its path, or none when the service has no
+// credentials or the name cannot be a file name there.
+std::optional<std::string> CredentialPath(const std::string& name) {
+  const char* folder = std::getenv("CREDENTIALS_DIRECTORY");
+  if (folder == nullptr || *folder == '\0') return std::nullopt;
+  if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return std::nullopt;
+  return std::string(folder) + "/" + name;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(platform::PathFromUtf8(path), ignored);
+}
+
 }  // namespace
+
+Result<std::optional<std::string>> SavedRouterPassword(const std::string& name, const std::string& address,
+                                                       const std::string& login) {
+  if (const std::optional<std::string> credential = CredentialPath(name);
+      credential && FileExists(*credential)) {
+    Result<std::string> password = ReadPasswordFile(*credential);
+    if (password.error) return {{}, Error::Wrap("service credential", password.error)};
+    return {std::move(password.value), {}};
+  }
+  return platform::LookUpPassword({.address = address, .login = login});
+}
 
 Result<std::string> ReadPasswordFile(const std::string& path) {
   Result<std::string> content = platform::ReadWholeFile(path, {.ownerOnly = true});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/exit_status.h"
@@ -15,8 +16,9 @@ struct CredentialOptions {
   std::string router;
   std::string login;
   std::string passwordFile;
-  // Set when the router was given by a saved router's name: its password may be in the keyring.
-  bool savedRouter = false;
+  // The saved router's name when the router was given by it: its password may be among the service's
+  // credentials or in the keyring.
+  std::string savedName;
 };
 
 // The router settings, or the error that left them unknown with the exit status it ends the run
@@ -29,9 +31,16 @@ struct [[nodiscard]] ResolvedSettings {
 
 // The router settings: the address and login given, or a saved router's when the router is given by
 // name; the password from --password-file, else MIRELO_PASSWORD, else (for a saved router) the
-// keyring, else a prompt
-// without echo when standard input is a terminal.
+// service's credentials or the keyring (see SavedRouterPassword), else a prompt without echo when
+// standard input is a terminal.
 ResolvedSettings ResolveRouterSettings(const CredentialOptions& options);
+
+// A saved router's stored password: the file named like the router in $CREDENTIALS_DIRECTORY (the
+// credentials a service manager hands a service) when there is one, else the keyring's. None, with
+// the keyring's error when it could not be asked.
+[[nodiscard]] Result<std::optional<std::string>> SavedRouterPassword(const std::string& name,
+                                                                     const std::string& address,
+                                                                     const std::string& login);
 
 // The first line of the file, which must be readable by its owner only.
 [[nodiscard]] Result<std::string> ReadPasswordFile(const std::string& path);

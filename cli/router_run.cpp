@@ -39,7 +39,16 @@ ExitStatus Print(const std::string& name, const RunOptions& options, ExitStatus 
   return status;
 }
 
-// The status a shell reports for a program ended by the signal.
+// How a run that ended with an error ends.
+ExitStatus FailureStatus(const InterruptWatcher& interrupts, const SignInWatch& signIn) {
+  if (const std::optional<platform::StopSignal> signal = interrupts.StoppedBy())
+    return StoppedStatus(*signal);
+  if (signIn.SignInFailed()) return ExitStatus::SignInFailed;
+  return ExitStatus::Failed;
+}
+
+}  // namespace
+
 ExitStatus StoppedStatus(platform::StopSignal signal) {
   switch (signal) {
     case platform::StopSignal::Interrupt:
@@ -52,27 +61,15 @@ ExitStatus StoppedStatus(platform::StopSignal signal) {
   return ExitStatus::HungUp;
 }
 
-// How a run that ended with an error ends.
-ExitStatus FailureStatus(const InterruptWatcher& interrupts, const SignInWatch& signIn) {
-  if (const std::optional<platform::StopSignal> signal = interrupts.StoppedBy())
-    return StoppedStatus(*signal);
-  if (signIn.SignInFailed()) return ExitStatus::SignInFailed;
-  return ExitStatus::Failed;
-}
-
-// Locks the router, signs in and runs the command.
-CommandReport RunLocked(const RouterCommand& command, const RunOptions& options,
+CommandReport RunLocked(const RouterCommand& command, std::chrono::seconds lockWait,
                         const config::RouterSettings& settings, const operation::OperationContext& ctx) {
   const auto folder = std::make_shared<datafolder::DataFolder>();
-  Result<router::RouterLock> lock =
-      router::RouterLock::Acquire(*folder, settings, options.lockWait, ctx.Stop());
+  Result<router::RouterLock> lock = router::RouterLock::Acquire(*folder, settings, lockWait, ctx.Stop());
   if (lock.error) return FailedReport(lock.error);
   mirelorestapi::RouterSession session(settings, folder);
   if (Error error = mirelorestapi::keeneticCommon(session, ctx).Auth()) return FailedReport(error);
   return command({session, ctx});
 }
-
-}  // namespace
 
 ExitStatus ReportFailure(const std::string& name, const RunOptions& options, ExitStatus status,
                          const Error& error) {
@@ -97,7 +94,7 @@ ExitStatus RunRouterCommand(const std::string& name, const RunOptions& options,
   progress.Attach(&console);
   progress.Attach(&signIn);
   const CommandReport report =
-      RunLocked(command, options, settings.value, operation::OperationContext(progress, stop));
+      RunLocked(command, options.lockWait, settings.value, operation::OperationContext(progress, stop));
   const ExitStatus status =
       Print(name, options, report.error ? FailureStatus(interrupts, signIn) : ExitStatus::Done, report);
   interrupts.EndLikeTheStopSignal();

@@ -10,6 +10,7 @@
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/common/router_session.h"
 #include "mirelo/operation/context.h"
+#include "mirelo/platform/signals.h"
 
 namespace mirelo::cli {
 
@@ -44,6 +45,13 @@ using RouterCommand = std::function<CommandReport(const RouterRun& run)>;
 inline CommandReport FailedReport(Error error) {
   return {.error = std::move(error)};
 }
+
+// Locks the router (waiting at most lockWait for another run on it), signs in, then runs the command.
+CommandReport RunLocked(const RouterCommand& command, std::chrono::seconds lockWait,
+                        const config::RouterSettings& settings, const operation::OperationContext& ctx);
+
+// The status a shell reports for a program ended by the signal.
+ExitStatus StoppedStatus(platform::StopSignal signal);
 
 // Runs a router command the way every subcommand runs: the credentials resolved, the router locked
 // for this run, Ctrl-C watched, progress lines on standard error, the sign-in (router mode and

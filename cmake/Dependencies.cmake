@@ -24,6 +24,8 @@ else()
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
   pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+  # mirelo apply's plans; header-only.
+  find_package(tomlplusplus 3 REQUIRED)
 
   # Debian ships cpp-httplib as a compiled library (libcpp-httplib.so) built with OpenSSL, zlib and brotli:
   # its header only declares most functions, and the members of Request/Client depend on these macros, so

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mirelo/errors/error.h"
+#include "mirelo/routers/router_list.h"
+
+// A plan: the route lists each of several saved routers should carry, read from a TOML file such as
+//
+//   [routers.home]
+//   interface = "Wireguard0"
+//   sources = ["lists/blocked.bat", "https://example.org/list.bat"]
+//   aggregate = true
+//   allow-delete = true
+//   password-file = "/etc/mirelo/home.password"
+//
+// The whole plan is checked before any router is contacted.
+namespace mirelo::cli {
+
+struct PlanRouter {
+  routers::SavedRouter saved;
+  std::string interfaceId;
+  // Files (relative ones taken from the plan's folder) and http(s) URLs.
+  std::vector<std::string> sources;
+  bool aggregate = false;
+  // Routes of the interface that no list has may be deleted.
+  bool allowDelete = false;
+  // The password read from the router's password file, when the plan names one.
+  std::optional<std::string> password;
+};
+
+struct Plan {
+  std::vector<PlanRouter> routers;
+};
+
+// The plan in the file, checked against the saved routers: an unknown key, a value of the wrong kind,
+// a router not saved (or named twice), an unreadable local source or password file refuse the plan.
+// Each reason is given as "FILE:LINE: reason", all of them at once.
+[[nodiscard]] Result<Plan> ReadPlan(const std::string& path, const routers::RouterList& saved);
+
+}  // namespace mirelo::cli
