@@ -5,7 +5,7 @@ _mirelo() {
 
   local shared="--router --login --password-file --json --lock-wait --help --version"
   case $prev in
-    --router | --login | --lock-wait | --interface)
+    --router | --login | --lock-wait | --interface | --jobs)
       return
       ;;
     --password-file)
@@ -18,13 +18,13 @@ _mirelo() {
   local path="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      check | interfaces | awg | create | routes | preview | add | sync | delete | routers | list | rename | forget) path="$path $word" ;;
+      check | interfaces | awg | create | routes | preview | add | sync | delete | routers | list | rename | forget | apply) path="$path $word" ;;
     esac
   done
 
   local choices files=""
   case ${path# } in
-    "") choices="check interfaces awg routes routers" ;;
+    "") choices="check interfaces awg routes routers apply" ;;
     check) choices="" ;;
     interfaces) choices="--all" ;;
     awg) choices="create" ;;
@@ -36,12 +36,13 @@ _mirelo() {
     "routes delete") choices="--interface --yes" ;;
     routers) choices="list add rename forget" ;;
     "routers add") choices="--password-stdin" ;;
+    apply) choices="--dry-run --yes --jobs" files="toml" ;;
   esac
 
   if [[ $cur == -* || -z $files ]]; then
     COMPREPLY=($(compgen -W "$choices $shared" -- "$cur"))
-  elif [[ $files == conf ]]; then
-    _filedir conf
+  elif [[ $files == conf || $files == toml ]]; then
+    _filedir "$files"
   else
     _filedir
   fi
