@@ -79,29 +79,43 @@ RouterCommand SyncCommand(const PlanRouter& router, const ApplyOptions& options)
   };
 }
 
-RouterOutcome RunRouter(const PlanRouter& router, const ApplyOptions& options, const RunOptions& shared,
-                        const operation::StopCondition& stop, std::mutex& output) {
-  const Result<config::RouterSettings> settings = SettingsOf(router);
-  if (settings.error) return {router.saved.name, FailedReport(settings.error)};
-  PrefixedProgress progress(router.saved.name, output);
-  return {router.saved.name, RunLocked(SyncCommand(router, options), shared.lockWait, settings.value,
-                                       operation::OperationContext(progress, stop))};
+// A router of the plan with its settings, or the error that left them unknown.
+struct ReadyRouter {
+  const PlanRouter& router;
+  Result<config::RouterSettings> settings;
+};
+
+// Every router's password is found before any router is worked, one after the other: the keyring is
+// asked from this thread alone.
+std::vector<ReadyRouter> ReadyRouters(const Plan& plan) {
+  std::vector<ReadyRouter> ready;
+  for (const PlanRouter& router : plan.routers) ready.push_back({router, SettingsOf(router)});
+  return ready;
 }
 
-// Runs every router of the plan, at most options.jobs at once; the outcomes in the plan's order.
-std::vector<RouterOutcome> RunAll(const Plan& plan, const ApplyOptions& options, const RunOptions& shared,
-                                  const operation::StopCondition& stop) {
-  std::vector<RouterOutcome> outcomes(plan.routers.size());
+RouterOutcome RunRouter(const ReadyRouter& ready, const ApplyOptions& options, const RunOptions& shared,
+                        const operation::StopCondition& stop, std::mutex& output) {
+  const std::string& name = ready.router.saved.name;
+  if (ready.settings.error) return {name, FailedReport(ready.settings.error)};
+  PrefixedProgress progress(name, output);
+  return {name, RunLocked(SyncCommand(ready.router, options), shared.lockWait, ready.settings.value,
+                          operation::OperationContext(progress, stop))};
+}
+
+// Runs every router, at most options.jobs at once; the outcomes in the plan's order.
+std::vector<RouterOutcome> RunAll(const std::vector<ReadyRouter>& routers, const ApplyOptions& options,
+                                  const RunOptions& shared, const operation::StopCondition& stop) {
+  std::vector<RouterOutcome> outcomes(routers.size());
   std::atomic<std::size_t> next{0};
   std::mutex output;
   const auto work = [&] {
-    for (std::size_t index = next++; index < plan.routers.size(); index = next++) {
-      outcomes[index] = RunRouter(plan.routers[index], options, shared, stop, output);
+    for (std::size_t index = next++; index < routers.size(); index = next++) {
+      outcomes[index] = RunRouter(routers[index], options, shared, stop, output);
     }
   };
   {
     std::vector<std::jthread> workers;
-    const std::size_t count = std::min<std::size_t>(options.jobs, plan.routers.size());
+    const std::size_t count = std::min<std::size_t>(options.jobs, routers.size());
     for (std::size_t n = 0; n < count; ++n) workers.emplace_back(work);
   }
   return outcomes;
@@ -154,7 +168,8 @@ ExitStatus Apply(const ApplyOptions& options, const RunOptions& shared) {
   mirelolog::SetConsoleStream(mirelolog::ConsoleStream::StandardError);
   const InterruptWatcher interrupts;
   const operation::StopCondition stop(interrupts.Token());
-  const CommandReport report = ApplyReport(RunAll(plan.value, options, shared, stop), options.dryRun);
+  const std::vector<ReadyRouter> routers = ReadyRouters(plan.value);
+  const CommandReport report = ApplyReport(RunAll(routers, options, shared, stop), options.dryRun);
   ExitStatus status = ReportResult("apply", shared, report);
   if (const std::optional<platform::StopSignal> signal = interrupts.StoppedBy())
     status = StoppedStatus(*signal);

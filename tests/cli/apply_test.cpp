@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/cli/cli_fixture.h"
 
@@ -31,8 +33,9 @@ class ApplyTest : public CliTest {
     if (office_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the second simulator did not start");
     office_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
     Save("home", sim_.BaseUrl());
-    Save("office", office_.BaseUrl());
-    homePassword_ = PrivateFile("home.password", std::string(kTestPassword) + "\n");
+    // Another host name than the first router's, so that each has a lock of its own.
+    Save("office", "http://localhost:" + std::to_string(office_.Port()));
+    PrivateFile("home.password", std::string(kTestPassword) + "\n");
     PrivateFile("credentials/office", kOfficePassword);
   }
   ~ApplyTest() override { office_.Stop(); }
@@ -63,17 +66,20 @@ class ApplyTest : public CliTest {
                                 officeLines);
   }
 
+  // No router variables and no keyring: the saved routers, the service's credentials, colours off.
+  std::vector<std::string> Environment() const {
+    return {"XDG_CONFIG_HOME=" + files_.Path() + "/config", "NO_COLOR=1",
+            "DBUS_SESSION_BUS_ADDRESS=", "CREDENTIALS_DIRECTORY=" + files_.Path() + "/credentials"};
+  }
+
   MireloRun RunAlone(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& environment = {}) const {
-    std::vector<std::string> full{
-        "XDG_CONFIG_HOME=" + files_.Path() + "/config", "NO_COLOR=1",
-        "DBUS_SESSION_BUS_ADDRESS=", "CREDENTIALS_DIRECTORY=" + files_.Path() + "/credentials"};
+    std::vector<std::string> full = Environment();
     full.insert(full.end(), environment.begin(), environment.end());
     return RunMirelo(arguments, full);
   }
 
   router_sim::RouterSim office_;
-  std::string homePassword_;
 };
 
 TEST_F(ApplyTest, EveryRouterIsSyncedUnderItsOwnPassword) {
@@ -168,6 +174,30 @@ TEST_F(ApplyTest, ABadPlanIsRefusedWithItsLineBeforeAnythingIsSent) {
   }
   EXPECT_TRUE(sim_.Requests().empty());
   EXPECT_TRUE(office_.Requests().empty());
+}
+
+// A service manager's stop reaches every router's job: each saves what it applied and reports it.
+TEST_F(ApplyTest, ATerminationStopsEveryRouterAndEachSavesWhatItApplied) {
+  WriteRouteList(300);
+  sim_.AddFault(SlowBatches(std::chrono::milliseconds(300)));
+  office_.AddFault(SlowBatches(std::chrono::milliseconds(300)));
+  const std::string plan =
+      files_.WriteFile("plan.toml",
+                       "[routers.home]\ninterface = \"Wireguard0\"\nsources = [\"routes-300.bat\"]\n"
+                       "password-file = \"home.password\"\n"
+                       "[routers.office]\ninterface = \"Wireguard0\"\nsources = [\"routes-300.bat\"]\n");
+  MireloProcess run({"apply", plan}, Environment());
+  WaitForCommands(50);
+  while (office_.Commands().size() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  run.Signal(SIGTERM);
+  const MireloRun stopped = run.Wait();
+  EXPECT_EQ(stopped.signal, SIGTERM) << stopped.err;
+  for (const router_sim::RouterSim* router : {&sim_, &office_}) {
+    EXPECT_EQ(router->Commands().back(), "system configuration save");
+    EXPECT_LT(router->SavedUserRoutes().size(), 300U);
+  }
+  EXPECT_THAT(stopped.out, HasSubstr("home: Wireguard0: "));
+  EXPECT_THAT(stopped.out, HasSubstr("total: 0 of 2 routers synced; failed: home, office\n"));
 }
 
 // A saved router named on the command line takes its password from the service's credentials too.
