@@ -188,8 +188,8 @@ void AddApplyCommand(CLI::App& parent, const RunOptions& options, Action& chosen
                   "Show what every router's sync would change; sends nothing");
   apply->add_flag("--yes", applyOptions->yes,
                   "Delete routes no list has on every router, as allow-delete does");
-  apply->add_option("--jobs", applyOptions->jobs, "How many routers to work at once (default 4)")
-      ->check(CLI::PositiveNumber);
+  apply->add_option("--jobs", applyOptions->jobs, "How many routers to work at once (default 4, at most 64)")
+      ->check(CLI::Range(1U, 64U));
   apply->callback([&options, &chosen, applyOptions] {
     chosen = [&options, applyOptions] { return Apply(*applyOptions, options); };
   });

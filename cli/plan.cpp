@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/credentials.h"
@@ -21,16 +22,27 @@ class PlanFaults {
   explicit PlanFaults(std::string path) : path_(std::move(path)) {}
 
   void Add(const toml::source_region& where, const std::string& reason) {
-    faults_.push_back(Error::Format("{}:{}: {}", path_, where.begin.line, reason));
+    faults_.push_back({where.begin.line, fmt::format("{}:{}: {}", path_, where.begin.line, reason)});
   }
   void Add(const toml::source_region& where, const std::string& what, const Error& cause) {
     Add(where, what + ": " + cause.Text());
   }
-  Error All() const { return Combine(faults_); }
+  bool Empty() const { return faults_.empty(); }
+
+  // Every fault, in the file's order.
+  Error All() const {
+    if (faults_.empty()) return {};
+    std::vector<std::pair<toml::source_index, std::string>> sorted = faults_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& fault : sorted) text += (text.empty() ? "" : "; ") + fault.second;
+    return Error::New(text);
+  }
 
  private:
   std::string path_;
-  std::vector<Error> faults_;
+  std::vector<std::pair<toml::source_index, std::string>> faults_;
 };
 
 // A relative file source is taken from the plan's folder, so that a plan and its lists move together.
@@ -158,7 +170,7 @@ Result<Plan> ReadPlanText(const std::string& path, const std::string& text,
     for (const auto& [name, router] : *value.as_table())
       ReadRouter(name, router, planFolder, saved, plan, faults);
   }
-  if (plan.routers.empty() && !faults.All()) {
+  if (plan.routers.empty() && faults.Empty()) {
     faults.Add(toml::source_region{.begin = {1, 1}}, "the plan names no router ([routers.NAME] tables)");
   }
   if (Error all = faults.All()) return {{}, all};
