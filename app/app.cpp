@@ -6,8 +6,9 @@ namespace mireloui {
 
 using mirelo::Error;
 
-App::App(mirelo::mirelorestapi::InterfaceWait activationWait, std::chrono::milliseconds routerLockWait)
-    : activationWait_(activationWait), routerLockWait_(routerLockWait) {}
+App::App(mirelo::mirelorestapi::InterfaceWait activationWait, std::chrono::milliseconds routerLockWait,
+         SavedRouterPlace saved)
+    : activationWait_(activationWait), routerLockWait_(routerLockWait), saved_(std::move(saved)) {}
 
 Error App::ValidateRouterConfig(const RouterConfig& config) {
   Error failures;

@@ -13,11 +13,13 @@
 #include "app/records.h"
 #include "app/router_call.h"
 #include "app/router_slots.h"
+#include "app/saved_router_place.h"
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/mirelorestapi/ip/route_job.h"
 #include "mirelo/mirelospinner/console_progress.h"
 #include "mirelo/router/interface_route_jobs.h"
+#include "mirelo/routers/router_store.h"
 #include "shell/run_context.h"
 
 namespace mireloui {
@@ -39,9 +41,10 @@ inline constexpr std::chrono::milliseconds kShutdownCut = std::chrono::seconds(1
 // progress goes to the console and, as events naming the router, to the page.
 class App {
  public:
-  // The activation wait and the lock wait are parameters so tests need not sit through a minute.
+  // The activation wait and the lock wait are parameters so tests need not sit through a minute, and
+  // the saved routers' place so they need not touch the user's.
   explicit App(mirelo::mirelorestapi::InterfaceWait activationWait = {},
-               std::chrono::milliseconds routerLockWait = kRouterLockWait);
+               std::chrono::milliseconds routerLockWait = kRouterLockWait, SavedRouterPlace saved = {});
 
   // The start-up hook: keeps the shell's run context, which the file dialogs and the events need.
   void startup(shell::RunContext* ctx) { ctx_ = ctx; }
@@ -84,6 +87,20 @@ class App {
   // running.
   bool StopRouteJob();
 
+  // The saved routers: name, address and login in the store file, the password only in the keyring.
+  // No result ever holds a password. A keyring that is missing or locked leaves a router without a
+  // stored password, and the result's note says why.
+  mirelo::Result<SavedRouterList> ListSavedRouters();
+  // Saves the router being entered, keeps its password in the keyring when asked, and makes it the
+  // router used last.
+  mirelo::Result<SavedRouterOutcome> SaveRouter(const SaveRouterConfig& config);
+  mirelo::Error RenameSavedRouter(const std::string& name, const std::string& newName);
+  // Its stored password goes too, unless another saved router signs in with the same address and login.
+  mirelo::Result<SavedRouterOutcome> ForgetSavedRouter(const std::string& name);
+  // Makes the saved router the one used last and, when the keyring holds its password, connects to it
+  // as TestRouterConnection does. Without a stored password nothing is sent: the page asks for it.
+  mirelo::Result<SavedRouterOutcome> ConnectSavedRouter(const std::string& name);
+
   mirelo::Error ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg);
   mirelo::Result<std::string> CreateAWGInterface(const AWGConfig& awg);
   mirelo::Error ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId);
@@ -122,6 +139,7 @@ class App {
     });
   }
   RouterCall::Options CallOptions(OperationKind kind);
+  mirelo::Result<mirelo::routers::RouterStore> SavedRouterStore() const;
 
   std::atomic<shell::RunContext*> ctx_{nullptr};
   std::stop_source shutdown_;
@@ -132,6 +150,7 @@ class App {
   mirelo::mirelospinner::ConsoleProgress console_;
   const mirelo::mirelorestapi::InterfaceWait activationWait_;
   const std::chrono::milliseconds routerLockWait_;
+  const SavedRouterPlace saved_;
   // Fires cut_ once StopOperations' time is up. Last, so it ends before the members it uses.
   std::jthread cutter_;
 };

@@ -13,6 +13,11 @@ shell::MethodTable BindApp(App& app) {
   methods.Bind("App.AddRoutes", app, &App::AddRoutes);
   methods.Bind("App.DeleteRoutes", app, &App::DeleteRoutes);
   methods.Bind("App.OpenBatFileDialog", app, &App::OpenBatFileDialog);
+  methods.Bind("App.ListSavedRouters", app, &App::ListSavedRouters);
+  methods.Bind("App.SaveRouter", app, &App::SaveRouter);
+  methods.Bind("App.RenameSavedRouter", app, &App::RenameSavedRouter);
+  methods.Bind("App.ForgetSavedRouter", app, &App::ForgetSavedRouter);
+  methods.Bind("App.ConnectSavedRouter", app, &App::ConnectSavedRouter);
   methods.Bind("App.ValidateAWGConfig", app, &App::ValidateAWGConfig);
   methods.Bind("App.CreateAWGInterface", app, &App::CreateAWGInterface);
   methods.Bind("App.ConfigureAWGInterface", app, &App::ConfigureAWGInterface);

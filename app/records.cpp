@@ -16,6 +16,14 @@ constexpr std::tuple kRouterConfigMembers{
     JsonMember{"password", &RouterConfig::Password},
 };
 
+constexpr std::tuple kSaveRouterConfigMembers{
+    JsonMember{"name", &SaveRouterConfig::Name},
+    JsonMember{"url", &SaveRouterConfig::URL},
+    JsonMember{"login", &SaveRouterConfig::Login},
+    JsonMember{"password", &SaveRouterConfig::Password},
+    JsonMember{"rememberPassword", &SaveRouterConfig::RememberPassword},
+};
+
 constexpr std::tuple kAWGConfigMembers{
     JsonMember{"name", &AWGConfig::Name},
     JsonMember{"filePath", &AWGConfig::FilePath},
@@ -31,6 +39,26 @@ constexpr std::tuple kRouteConfigMembers{
 
 void from_json(const nlohmann::json& json, RouterConfig& record) {
   ReadRecord(json, record, kRouterConfigMembers);
+}
+
+void from_json(const nlohmann::json& json, SaveRouterConfig& record) {
+  ReadRecord(json, record, kSaveRouterConfigMembers);
+}
+
+void to_json(nlohmann::ordered_json& json, const SavedRouterInfo& record) {
+  json = {{"name", record.Name},
+          {"url", record.URL},
+          {"login", record.Login},
+          {"passwordStored", record.PasswordStored},
+          {"lastUsed", record.LastUsed}};
+}
+
+void to_json(nlohmann::ordered_json& json, const SavedRouterList& record) {
+  json = {{"routers", record.Routers}, {"keyringNote", record.KeyringNote}};
+}
+
+void to_json(nlohmann::ordered_json& json, const SavedRouterOutcome& record) {
+  json = {{"passwordStored", record.PasswordStored}, {"note", record.Note}};
 }
 
 void from_json(const nlohmann::json& json, AWGConfig& record) {

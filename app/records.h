@@ -40,7 +40,44 @@ struct WgInterface {
   bool operator==(const WgInterface&) const = default;
 };
 
+// A router the page asks to save: the one being entered, under a name, with its password kept in the
+// keyring when RememberPassword is set.
+struct SaveRouterConfig {
+  std::string Name;
+  std::string URL;
+  std::string Login;
+  std::string Password;
+  bool RememberPassword = false;
+};
+
+// A saved router as the page sees it: never its password, only whether the keyring holds one.
+struct SavedRouterInfo {
+  std::string Name;
+  std::string URL;
+  std::string Login;
+  bool PasswordStored = false;
+  bool LastUsed = false;
+};
+
+// The saved routers, and why the keyring could not be asked when it could not (then no router shows
+// a stored password).
+struct SavedRouterList {
+  std::vector<SavedRouterInfo> Routers;
+  std::string KeyringNote;
+};
+
+// What a change of the saved routers or a connection to one did about its password: whether one is
+// stored (a connection: whether it signed in with it) and, when the keyring failed, a note saying so.
+struct SavedRouterOutcome {
+  bool PasswordStored = false;
+  std::string Note;
+};
+
 void from_json(const nlohmann::json& json, RouterConfig& record);
+void from_json(const nlohmann::json& json, SaveRouterConfig& record);
+void to_json(nlohmann::ordered_json& json, const SavedRouterInfo& record);
+void to_json(nlohmann::ordered_json& json, const SavedRouterList& record);
+void to_json(nlohmann::ordered_json& json, const SavedRouterOutcome& record);
 void from_json(const nlohmann::json& json, AWGConfig& record);
 void from_json(const nlohmann::json& json, RouteConfig& record);
 void to_json(nlohmann::ordered_json& json, const DeleteRoutesResult& record);

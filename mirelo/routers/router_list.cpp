@@ -51,6 +51,21 @@ Error ForgetRouter(RouterList& routers, std::string_view name) {
   return {};
 }
 
+Error MarkLastUsed(RouterList& routers, std::string_view name) {
+  const auto used = Named(routers, name);
+  if (used == routers.end()) return NotSaved(name);
+  for (SavedRouter& router : routers) router.lastUsed = false;
+  used->lastUsed = true;
+  return {};
+}
+
+bool SharesPassword(const RouterList& routers, const SavedRouter& router) {
+  return std::any_of(routers.begin(), routers.end(), [&router](const SavedRouter& other) {
+    return !SameRouterName(other.name, router.name) && other.address == router.address &&
+           other.login == router.login;
+  });
+}
+
 Error CheckRouterList(const RouterList& routers) {
   RouterList checked;
   for (const SavedRouter& router : routers) {

@@ -19,6 +19,12 @@ const SavedRouter* FindRouter(const RouterList& routers, std::string_view name);
 // A new name differing from the old one only in case is a rename too.
 [[nodiscard]] Error RenameRouter(RouterList& routers, std::string_view name, std::string_view newName);
 [[nodiscard]] Error ForgetRouter(RouterList& routers, std::string_view name);
+// Makes that router the one used last, and no other.
+[[nodiscard]] Error MarkLastUsed(RouterList& routers, std::string_view name);
+
+// Whether another router of the list signs in at the same address with the same login, and so shares
+// the password kept for them in the keyring.
+bool SharesPassword(const RouterList& routers, const SavedRouter& router);
 
 // Empty when every entry is valid and no name is taken twice.
 [[nodiscard]] Error CheckRouterList(const RouterList& routers);

@@ -33,7 +33,15 @@ Result<SavedRouter> Entry(const json& entry) {
   for (const Error& error : {name.error, address.error, login.error}) {
     if (error) return {{}, error};
   }
-  return {{.name = name.value, .address = address.value, .login = login.value}, {}};
+  const auto lastUsed = entry.find("lastUsed");
+  if (lastUsed != entry.end() && !lastUsed->is_boolean()) {
+    return {{}, Error::New("an entry's \"lastUsed\" is not true or false")};
+  }
+  return {{.name = name.value,
+           .address = address.value,
+           .login = login.value,
+           .lastUsed = lastUsed != entry.end() && lastUsed->get<bool>()},
+          {}};
 }
 
 ParsedRoutersFile Routers(const json& list) {
@@ -72,8 +80,9 @@ std::string RoutersFileText(const RouterList& routers) {
   nlohmann::ordered_json document{{"format", kRoutersFileFormat},
                                   {"routers", nlohmann::ordered_json::array()}};
   for (const SavedRouter& router : routers) {
-    document["routers"].push_back(
-        {{"name", router.name}, {"address", router.address}, {"login", router.login}});
+    nlohmann::ordered_json entry{{"name", router.name}, {"address", router.address}, {"login", router.login}};
+    if (router.lastUsed) entry["lastUsed"] = true;
+    document["routers"].push_back(std::move(entry));
   }
   return document.dump(2) + "\n";
 }

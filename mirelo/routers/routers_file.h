@@ -9,6 +9,9 @@
 // The saved-router file's text: one JSON object with the format's version and the routers.
 //
 //   {"format": 1, "routers": [{"name": "home", "address": "http://192.168.1.1", "login": "admin"}]}
+//
+// The router the desktop program used last carries "lastUsed": true; older readers of format 1 pass
+// over the member.
 namespace mirelo::routers {
 
 // The format this program writes and the newest it reads.

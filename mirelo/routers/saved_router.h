@@ -12,6 +12,9 @@ struct SavedRouter {
   std::string name;
   std::string address;  // such as http://192.168.1.1
   std::string login;
+  // The router the desktop program connected to last (at most one in a list), so it can connect
+  // again on its next start.
+  bool lastUsed = false;
 
   bool operator==(const SavedRouter&) const = default;
 };

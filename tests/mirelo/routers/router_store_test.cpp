@@ -68,6 +68,24 @@ TEST_F(RouterStoreTest, ChangesAreKeptForTheOwnerAloneAndReadBack) {
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("routers.json", "routers.json.lock"));
 }
 
+TEST_F(RouterStoreTest, OneRouterIsMarkedUsedLastAndTheMarkSurvivesRenames) {
+  ASSERT_FALSE(Add(kHome));
+  ASSERT_FALSE(Add(kOffice));
+  ASSERT_FALSE(store_.Change([](RouterList& routers) { return MarkLastUsed(routers, "дача"); }));
+  ASSERT_FALSE(store_.Change([](RouterList& routers) { return MarkLastUsed(routers, "OFFICE"); }));
+  ASSERT_FALSE(store_.Change([](RouterList& routers) { return RenameRouter(routers, "office", "work"); }));
+  EXPECT_THAT(store_.Change([](RouterList& routers) { return MarkLastUsed(routers, "nowhere"); }).Text(),
+              HasSubstr("no router named \"nowhere\""));
+
+  const Result<RouterList> loaded = RouterStore(path_).Load();
+  ASSERT_FALSE(loaded.error) << loaded.error.Text();
+  ASSERT_EQ(loaded.value.size(), 2U);
+  EXPECT_FALSE(loaded.value[0].lastUsed);
+  EXPECT_TRUE(loaded.value[1].lastUsed);
+  EXPECT_EQ(loaded.value[1].name, "work");
+  EXPECT_THAT(FileText(path_), HasSubstr("\"lastUsed\": true"));
+}
+
 TEST_F(RouterStoreTest, RefusedChangesWriteNothing) {
   ASSERT_FALSE(Add(kHome));
   ASSERT_FALSE(Add(kOffice));
@@ -121,6 +139,9 @@ TEST_F(RouterStoreTest, DamagedAndNewerFilesAreRefusedAndLeftAsTheyAre) {
       {"{\"format\": 1, \"routers\": {}}", "is damaged (\"routers\" is not a list)"},
       {"{\"format\": 1, \"routers\": [{\"name\": \"home\", \"address\": \"http://a\"}]}",
        "is damaged (an entry lacks the text member \"login\")"},
+      {"{\"format\": 1, \"routers\": [{\"name\": \"home\", \"address\": \"http://a\", \"login\": \"admin\", "
+       "\"lastUsed\": 1}]}",
+       "is damaged (an entry's \"lastUsed\" is not true or false)"},
       {"{\"format\": 1, \"routers\": [" + entry + ", " + entry + "]}",
        "is damaged (a router named \"home\" is saved already)"},
       {"{\"format\": 1, \"routers\": [" + std::string(100, '[') + "]}",
