@@ -54,8 +54,9 @@ Result<config::RouterSettings> SettingsOf(const PlanRouter& router) {
 }
 
 // A sync that would delete routes runs only when deleting is allowed; otherwise nothing is changed.
-Error CheckDeletionsAllowed(const router::InterfaceRouteJobs& jobs, const PlanRouter& router) {
-  const auto preview = jobs.PreviewSync(router.sources, {router.aggregate});
+Error CheckDeletionsAllowed(const router::InterfaceRouteJobs& jobs, const PlanRouter& router,
+                            mirelorestapi::RouteJobOptions jobOptions) {
+  const auto preview = jobs.PreviewSync(router.sources, jobOptions);
   if (preview.error) return preview.error;
   if (preview.value.toDelete == 0) return {};
   return Error::Format(
@@ -64,18 +65,21 @@ Error CheckDeletionsAllowed(const router::InterfaceRouteJobs& jobs, const PlanRo
       preview.value.toDelete);
 }
 
-RouterCommand SyncCommand(const PlanRouter& router, const ApplyOptions& options) {
-  return [&router, &options](const RouterRun& run) {
+// Each URL is downloaded once for all the routers that list it.
+RouterCommand SyncCommand(const PlanRouter& router, const ApplyOptions& options,
+                          mirelorestapi::RouteListDownloads& downloads) {
+  return [&router, &options, &downloads](const RouterRun& run) {
     const router::InterfaceRouteJobs jobs(run.session, run.ctx, router.interfaceId);
+    const mirelorestapi::RouteJobOptions jobOptions{.aggregate = router.aggregate, .downloads = &downloads};
     if (options.dryRun) {
-      const auto preview = jobs.PreviewSync(router.sources, {router.aggregate});
+      const auto preview = jobs.PreviewSync(router.sources, jobOptions);
       if (preview.error) return FailedReport(preview.error);
       return SyncPreviewReport(router.interfaceId, preview.value);
     }
     if (!options.yes && !router.allowDelete) {
-      if (Error refused = CheckDeletionsAllowed(jobs, router)) return FailedReport(refused);
+      if (Error refused = CheckDeletionsAllowed(jobs, router, jobOptions)) return FailedReport(refused);
     }
-    return JobReportOf(router.interfaceId, jobs.Sync(router.sources, {router.aggregate}), run.ctx);
+    return JobReportOf(router.interfaceId, jobs.Sync(router.sources, jobOptions), run.ctx);
   };
 }
 
@@ -94,12 +98,13 @@ std::vector<ReadyRouter> ReadyRouters(const Plan& plan) {
 }
 
 RouterOutcome RunRouter(const ReadyRouter& ready, const ApplyOptions& options, const RunOptions& shared,
-                        const operation::StopCondition& stop, std::mutex& output) {
+                        const operation::StopCondition& stop, std::mutex& output,
+                        mirelorestapi::RouteListDownloads& downloads) {
   const std::string& name = ready.router.saved.name;
   if (ready.settings.error) return {name, FailedReport(ready.settings.error)};
   PrefixedProgress progress(name, output);
-  return {name, RunLocked(SyncCommand(ready.router, options), shared.lockWait, ready.settings.value,
-                          operation::OperationContext(progress, stop))};
+  return {name, RunLocked(SyncCommand(ready.router, options, downloads), shared.lockWait,
+                          ready.settings.value, operation::OperationContext(progress, stop))};
 }
 
 // Runs every router, at most options.jobs at once; the outcomes in the plan's order.
@@ -108,9 +113,10 @@ std::vector<RouterOutcome> RunAll(const std::vector<ReadyRouter>& routers, const
   std::vector<RouterOutcome> outcomes(routers.size());
   std::atomic<std::size_t> next{0};
   std::mutex output;
+  mirelorestapi::RouteListDownloads downloads;
   const auto work = [&] {
     for (std::size_t index = next++; index < routers.size(); index = next++) {
-      outcomes[index] = RunRouter(routers[index], options, shared, stop, output);
+      outcomes[index] = RunRouter(routers[index], options, shared, stop, output, downloads);
     }
   };
   {

@@ -167,8 +167,13 @@ Result<Plan> ReadPlanText(const std::string& path, const std::string& text,
                  fmt::format("unknown key \"{}\" (a plan has [routers.NAME] tables)", key.str()));
       continue;
     }
-    for (const auto& [name, router] : *value.as_table())
-      ReadRouter(name, router, planFolder, saved, plan, faults);
+    // The routers in the plan's order; a table keeps its keys sorted.
+    std::vector<std::pair<const toml::key*, const toml::node*>> routers;
+    for (const auto& [name, router] : *value.as_table()) routers.emplace_back(&name, &router);
+    std::stable_sort(routers.begin(), routers.end(), [](const auto& a, const auto& b) {
+      return a.second->source().begin.line < b.second->source().begin.line;
+    });
+    for (const auto& [name, router] : routers) ReadRouter(*name, *router, planFolder, saved, plan, faults);
   }
   if (plan.routers.empty() && faults.Empty()) {
     faults.Add(toml::source_region{.begin = {1, 1}}, "the plan names no router ([routers.NAME] tables)");

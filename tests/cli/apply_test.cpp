@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
 
 namespace mirelo::testing {
 namespace {
@@ -82,18 +83,31 @@ class ApplyTest : public CliTest {
   router_sim::RouterSim office_;
 };
 
+// Each router under its own password; a list both routers name is downloaded once.
 TEST_F(ApplyTest, EveryRouterIsSyncedUnderItsOwnPassword) {
   WriteRouteList(3);
+  const RouteListServer lists("route ADD 10.200.0.0 MASK 255.255.0.0 0.0.0.0\n");
+  const std::string shared = ", \"" + lists.Url("/list.bat") + "\"]\n";
+  const std::string plan = files_.WriteFile("plan.toml",
+                                            "[routers.office]\ninterface = \"Wireguard0\"\n"
+                                            "sources = [\"routes-3.bat\"" +
+                                                shared +
+                                                "[routers.home]\ninterface = \"Wireguard0\"\n"
+                                                "password-file = \"home.password\"\nallow-delete = true\n"
+                                                "sources = [\"routes-3.bat\"" +
+                                                shared);
   sim_.AddUserRoute({.network = "172.16.0.0", .mask = "255.255.0.0", .interface = "Wireguard0"});
-  const MireloRun run = RunAlone({"apply", "--jobs", "1", WritePlan("allow-delete = true\n")});
+  const MireloRun run = RunAlone({"apply", plan});
   ASSERT_EQ(run.status, 0) << run.err;
+  // In the plan's order.
   EXPECT_EQ(run.out,
-            "home: Wireguard0: 3 routes added, 1 deleted\n"
-            "office: Wireguard0: 3 routes added, 0 deleted\n"
+            "office: Wireguard0: 4 routes added, 0 deleted\n"
+            "home: Wireguard0: 4 routes added, 1 deleted\n"
             "total: 2 of 2 routers synced\n");
   EXPECT_THAT(run.err, HasSubstr("office: Authorizing in Keenetic"));
-  EXPECT_EQ(sim_.SavedUserRoutes().size(), 3U);
-  EXPECT_EQ(office_.SavedUserRoutes().size(), 3U);
+  EXPECT_EQ(lists.Hits("/list.bat"), 1);
+  EXPECT_EQ(sim_.SavedUserRoutes().size(), 4U);
+  EXPECT_EQ(office_.SavedUserRoutes().size(), 4U);
   EXPECT_THAT(run.out + run.err, Not(HasSubstr(kTestPassword)));
   EXPECT_THAT(run.out + run.err, Not(HasSubstr(kOfficePassword)));
 }

@@ -32,10 +32,11 @@ struct ListedRoutes {
   Error unreadable;  // the read failures, combined
 };
 
-ListedRoutes LoadSources(const std::vector<std::string>& sources, const operation::OperationContext& ctx) {
+ListedRoutes LoadSources(const std::vector<std::string>& sources, const operation::OperationContext& ctx,
+                         const RouteJobOptions& options) {
   ListedRoutes listed;
   for (const std::string& source : sources) {
-    listed.sources.push_back(LoadRouteSource(source, ctx));
+    listed.sources.push_back(LoadRouteSource(source, ctx, options.downloads));
     listed.unreadable = Append(listed.unreadable, listed.sources.back().preview.error);
   }
   return listed;
@@ -157,7 +158,7 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
   if (table.error) return {{}, table.error};
   const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
-  ListedRoutes listed = LoadSources(sources, ctx_);
+  ListedRoutes listed = LoadSources(sources, ctx_, options);
   RoutePreview preview;
   std::vector<Ipv4Network> fresh =
       MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); });
@@ -176,7 +177,7 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return {{}, user.error};
-  ListedRoutes listed = LoadSources(sources, ctx_);
+  ListedRoutes listed = LoadSources(sources, ctx_, options);
   SyncPlan plan = PlanSync(listed, user.value, options);
   SyncPreview preview{.sources = std::move(plan.sources),
                       .listedBeforeAggregation = plan.listedBeforeAggregation,
@@ -196,7 +197,7 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
   if (table.error) return Failed(table.error);
   const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
-  const ListedRoutes listed = LoadSources(sources, ctx_);
+  const ListedRoutes listed = LoadSources(sources, ctx_, options);
   if (listed.unreadable) return Failed(listed.unreadable);
   const std::vector<Ipv4Network> fresh = MaybeAggregate(
       MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
@@ -213,7 +214,7 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return Failed(user.error);
-  ListedRoutes listed = LoadSources(sources, ctx_);
+  ListedRoutes listed = LoadSources(sources, ctx_, options);
   if (listed.unreadable) return Failed(listed.unreadable);
   for (const SourceRoutes& source : listed.sources) {
     if (source.routes.empty())

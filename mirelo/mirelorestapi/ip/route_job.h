@@ -8,6 +8,7 @@
 
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/common/router_session.h"
+#include "mirelo/mirelorestapi/ip/route_list_downloads.h"
 #include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/operation/context.h"
 
@@ -27,6 +28,8 @@ struct RouteJobOptions {
   // Merge sibling prefixes into their parent, repeatedly; the routes still cover exactly the listed
   // addresses (see AggregateExact).
   bool aggregate = false;
+  // When set, URLs are fetched through it, so that jobs listing the same address download it once.
+  RouteListDownloads* downloads = nullptr;
 };
 
 // What a route list does against the interface, before anything is sent.

@@ -31,8 +31,9 @@ Result<std::string> FetchRouteList(const std::string& url, const operation::Oper
   return {std::move(text.value), error};
 }
 
-Result<std::string> ReadRouteSource(const std::string& source, const operation::OperationContext& ctx) {
-  if (IsUrlSource(source)) return FetchRouteList(source, ctx);
+Result<std::string> ReadRouteSource(const std::string& source, const operation::OperationContext& ctx,
+                                    RouteListDownloads* downloads) {
+  if (IsUrlSource(source)) return downloads ? downloads->Fetch(source, ctx) : FetchRouteList(source, ctx);
   const Result<std::string> path = platform::AbsolutePath(source);
   if (path.error) return {{}, path.error};
   return platform::ReadWholeFile(path.value);
@@ -51,8 +52,9 @@ SourceRoutes ParseRouteSource(std::string source, std::string_view text) {
   return parsed;
 }
 
-SourceRoutes LoadRouteSource(const std::string& source, const operation::OperationContext& ctx) {
-  Result<std::string> text = ReadRouteSource(source, ctx);
+SourceRoutes LoadRouteSource(const std::string& source, const operation::OperationContext& ctx,
+                             RouteListDownloads* downloads) {
+  Result<std::string> text = ReadRouteSource(source, ctx, downloads);
   if (text.error) {
     SourceRoutes failed;
     failed.preview.source = source;

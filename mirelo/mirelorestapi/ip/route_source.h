@@ -8,6 +8,7 @@
 
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/ip/route_list_download.h"
+#include "mirelo/mirelorestapi/ip/route_list_downloads.h"
 #include "mirelo/netaddr/prefix.h"
 #include "mirelo/operation/context.h"
 
@@ -39,9 +40,10 @@ bool IsUrlSource(std::string_view source);
     const std::string& url, const operation::OperationContext& ctx,
     std::chrono::milliseconds timeout = kRouteListDownloadTimeout);
 
-// Reads a file (made absolute first) or fetches a URL.
+// Reads a file (made absolute first) or fetches a URL (through the downloads when given).
 [[nodiscard]] Result<std::string> ReadRouteSource(const std::string& source,
-                                                  const operation::OperationContext& ctx);
+                                                  const operation::OperationContext& ctx,
+                                                  RouteListDownloads* downloads = nullptr);
 
 // Cuts a route-list text into routes by the route jobs' rules (BadRouteLine::IsInvalid): lines that
 // do not match, route lines that do not convert and routes of length 0 are invalid, counted and the
@@ -49,6 +51,7 @@ bool IsUrlSource(std::string_view source);
 SourceRoutes ParseRouteSource(std::string source, std::string_view text);
 
 // Reads and parses a source; a read failure leaves the routes empty and sets preview.error.
-SourceRoutes LoadRouteSource(const std::string& source, const operation::OperationContext& ctx);
+SourceRoutes LoadRouteSource(const std::string& source, const operation::OperationContext& ctx,
+                             RouteListDownloads* downloads = nullptr);
 
 }  // namespace mirelo::mirelorestapi
