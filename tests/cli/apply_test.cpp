@@ -132,7 +132,7 @@ TEST_F(ApplyTest, AFailingRouterFailsAloneAndTheSummarySaysWhy) {
   EXPECT_EQ(document["ok"], false);
   EXPECT_EQ(document["routers"][0]["name"], "home");
   EXPECT_EQ(document["routers"][0]["ok"], false);
-  EXPECT_EQ(document["routers"][1]["ok"], true);
+  EXPECT_EQ(document["routers"][1]["ok"], true) << run.out << run.err;
   EXPECT_EQ(document["routers"][1]["deleted"], 1);
   EXPECT_EQ(office_.SavedUserRoutes().size(), 3U);
 }
