@@ -65,10 +65,7 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   AddAwgCommand(app, options, chosen);
   AddRoutesCommand(app, options, chosen);
   AddRoutersCommand(app, options, chosen);
-#ifndef _WIN32
-  // Plans are read by toml++, which the Windows build's dependencies do not carry yet.
   AddApplyCommand(app, options, chosen);
-#endif
 
   try {
     app.parse(argc, argv);

@@ -17,8 +17,6 @@ void AddInterfacesCommand(CLI::App& parent, const RunOptions& options, Action& c
 void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddRoutesCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddRoutersCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
-#ifndef _WIN32
 void AddApplyCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
-#endif
 
 }  // namespace mirelo::cli
