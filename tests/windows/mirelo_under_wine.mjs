@@ -1,39 +1,19 @@
 // mirelo.exe under Wine against the Linux router simulator on loopback: check signs in and names the
 // router, routes sync adds the list's routes and deletes the one that is not in it, and saves.
 // Usage: node mirelo_under_wine.mjs WINE_RUN WINE_PREFIX MIRELO_EXE ROUTER_SIM
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 
+import { run, startRouterSimulator } from './wine_support.mjs';
+
 const [wineRun, winePrefix, mireloExe, routerSim] = process.argv.slice(2);
 const password = 'wine-test-password';
 
-// The simulator's address, from its first line; it ends with this script.
-function startSimulator() {
-  const sim = spawn(routerSim, ['--listen', '127.0.0.1:0', '--password', password, '--wireguard', '1'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((resolve, reject) => {
-    let text = '';
-    sim.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(text);
-      if (found) resolve({ sim, url: found[1] });
-    });
-    sim.on('exit', (code) => reject(new Error(`router-sim ended with ${code}: ${text}`)));
-  });
-}
-
 function runMirelo(url, args) {
   const env = { ...process.env, MIRELO_ROUTER: url, MIRELO_LOGIN: 'admin', MIRELO_PASSWORD: password, NO_COLOR: '1' };
-  const child = spawn(wineRun, [winePrefix, mireloExe, ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  let err = '';
-  child.stdout.on('data', (chunk) => (out += chunk));
-  child.stderr.on('data', (chunk) => (err += chunk));
-  return new Promise((resolve) => child.on('close', (status) => resolve({ status, out, err })));
+  return run(wineRun, [winePrefix, mireloExe, ...args], env);
 }
 
 async function control(url, path, body) {
@@ -46,7 +26,7 @@ async function control(url, path, body) {
 const windowsPath = (path) => 'Z:' + path.replaceAll('/', '\\');
 
 const folder = mkdtempSync(join(tmpdir(), 'mirelo-wine-'));
-const { sim, url } = await startSimulator();
+const { sim, url } = await startRouterSimulator(routerSim, password);
 try {
   const check = await runMirelo(url, ['check']);
   assert.equal(check.status, 0, check.err);

@@ -1,0 +1,32 @@
+// What the tests under Wine share: the Linux router simulator on loopback, and running a program to
+// its end with its output collected.
+import { spawn } from 'node:child_process';
+
+// Starts the simulator on a free loopback port; resolves with it and its address, from its first line.
+export function startRouterSimulator(routerSim, password) {
+  const sim = spawn(routerSim, ['--listen', '127.0.0.1:0', '--password', password, '--wireguard', '1'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    sim.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(text);
+      if (found) resolve({ sim, url: found[1] });
+    });
+    sim.on('exit', (code) => reject(new Error(`router-sim ended with ${code}: ${text}`)));
+  });
+}
+
+// Runs a program to its end; resolves with its exit status and what it wrote.
+export function run(program, args, env = process.env) {
+  const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  child.stdout.on('data', (chunk) => (out += chunk));
+  child.stderr.on('data', (chunk) => (err += chunk));
+  return new Promise((resolve, reject) => {
+    child.on('error', reject);
+    child.on('close', (status) => resolve({ status, out, err }));
+  });
+}
