@@ -5,7 +5,8 @@
 //
 // Optional set-up before it runs: window.__fakeShellSetup = {
 //   interfaces: [...WgInterface], interfacesError: 'text', delayMs: 300,
-//   awgFile: 'path', batFiles: ['path', ...], failures: { 'App.AddRoutes': 'error text', ... } }
+//   awgFile: 'path', batFiles: ['path', ...], savedRouters: [...SavedRouter],
+//   failures: { 'App.AddRoutes': 'error text', ... } }
 // Every call is recorded in window.__fakeShellCalls as { name, args }.
 (() => {
   const setup = window.__fakeShellSetup || {};
@@ -17,6 +18,10 @@
   ];
   const batFiles = setup.batFiles || ['C:\\Users\\user\\Downloads\\youtube.bat', 'C:\\Users\\user\\Downloads\\discord.bat'];
   let nextBatFile = 0;
+  // Saved routers keep no password here either: a stored one is only `passwordStored`.
+  let savedRouters = setup.savedRouters || [
+    { name: 'Дача', url: 'http://192.168.2.1', login: 'admin', passwordStored: true, lastUsed: false },
+  ];
   const calls = [];
   window.__fakeShellCalls = calls;
 
@@ -115,6 +120,29 @@
       stopAsked = true;
       return true;
     },
+    'App.ListSavedRouters': () => ({ routers: savedRouters, keyringNote: '' }),
+    'App.SaveRouter': ([config]) => {
+      savedRouters.push({
+        name: config.name,
+        url: config.url,
+        login: config.login,
+        passwordStored: config.rememberPassword,
+        lastUsed: false,
+      });
+      return { passwordStored: config.rememberPassword, note: '' };
+    },
+    'App.RenameSavedRouter': ([name, newName]) => {
+      savedRouters.find((router) => router.name === name).name = newName;
+      return null;
+    },
+    'App.ForgetSavedRouter': ([name]) => {
+      savedRouters = savedRouters.filter((router) => router.name !== name);
+      return { passwordStored: false, note: '' };
+    },
+    'App.ConnectSavedRouter': ([name]) => ({
+      passwordStored: savedRouters.some((router) => router.name === name && router.passwordStored),
+      note: '',
+    }),
     'runtime.BrowserOpenURL': () => null,
     'runtime.Quit': () => null,
   };

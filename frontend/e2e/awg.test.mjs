@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { keepScreenshot, recordProgressTexts, scratchDir, screenshot, SIM_PASSWORD, startJourney, writeAwgConf } from './harness.mjs';
-import { assertIncludes, connectTo, dialogClosed, press, seeHeading, statusLine, textOf } from './steps.mjs';
+import { assertIncludes, connectTo, dialogClosed, passwordField, press, seeHeading, statusLine, textOf } from './steps.mjs';
 
 const ROUTER_MODE_TEXT =
   'Роутер не находится в режиме "Роутер". Поддерживается только режим "Роутер", а текущий режим: "Усилитель". Измените режим работы в настройках роутера или выберите другой роутер.';
@@ -42,7 +42,7 @@ describe('AWG connection journey', () => {
     assertIncludes(await statusLine(page, 'alert'), 'ошибка авторизации: ');
     await screenshot(page, 'awg-02-connection-error');
 
-    await page.getByLabel('Пароль').fill(SIM_PASSWORD);
+    await passwordField(page).fill(SIM_PASSWORD);
     await press(page, 'Подключиться');
     assertIncludes(await statusLine(page, 'status'), 'Соединение установлено успешно!');
     await screenshot(page, 'awg-03-connection-success');

@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import { launchBrowser, repoRoot, startPageServer } from './harness.mjs';
-import { press, seeHeading } from './steps.mjs';
+import { passwordField, press, seeHeading } from './steps.mjs';
 
 const REFERENCE_DIR = join(dirname(fileURLToPath(import.meta.url)), 'look');
 const ARTIFACT_DIR = join(repoRoot, 'build', 'test-artifacts', 'look');
@@ -157,11 +157,11 @@ for (const width of [800, 500]) {
       await press(page, 'Создать AWG соединение');
       await press(page, 'Подключиться');
       await look('connection-empty-fields');
-      await page.getByLabel('Пароль').fill('wrong');
+      await passwordField(page).fill('wrong');
       await press(page, 'Подключиться');
       await page.getByRole('dialog').getByRole('alert').waitFor();
       await look('connection-refused');
-      await page.getByLabel('Пароль').fill('secret');
+      await passwordField(page).fill('secret');
       await press(page, 'Подключиться');
       await seeHeading(page, 'Создание AWG соединения');
     });

@@ -14,12 +14,15 @@ export async function seeHeading(page, name, level = 2) {
   await page.getByRole('heading', { name, level }).waitFor();
 }
 
+/** The connection dialog's password field; its "Запомнить пароль" box is another label that says "пароль". */
+export const passwordField = (page) => page.getByLabel(/Пароль$/);
+
 /** Fills the connection dialog with the simulator's address (never the default router address) and connects. */
 export async function connectTo(page, routerUrl, password) {
   await page.getByRole('dialog').waitFor();
   await page.getByLabel('URL роутера').fill(routerUrl);
   await page.getByLabel('Логин').fill(SIM_LOGIN);
-  await page.getByLabel('Пароль').fill(password);
+  await passwordField(page).fill(password);
   await press(page, 'Подключиться');
 }
 

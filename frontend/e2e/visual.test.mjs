@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, repoRoot, screenshot, startPageServer } from './harness.mjs';
-import { button, press, seeHeading } from './steps.mjs';
+import { button, passwordField, press, seeHeading } from './steps.mjs';
 
 const FAKE_SHELL = join(repoRoot, 'frontend', 'dev', 'fake-shell.js');
 const LONG_PATH = 'C:\\Users\\user\\Documents\\VPN\\providers\\very-long-folder-name-for-a-long-path\\amnesia-office-connection.conf';
@@ -82,7 +82,7 @@ for (const width of [800, 500]) {
     test('connection dialog: error ring on empty fields, fields side by side only when wide', async () => {
       await press(page, 'Создать AWG соединение');
       await press(page, 'Подключиться');
-      const password = page.getByLabel('Пароль');
+      const password = passwordField(page);
       assert.equal(await style(password, 'border-top-color'), RED);
       assert.match(await style(password, 'box-shadow'), /rgba\(220, 53, 69, 0\.2\)/);
       const login = await box(page.getByLabel('Логин'));

@@ -131,3 +131,103 @@ describe('ConnectionDialog', () => {
     expect(document.activeElement).not.toBe(connect);
   });
 });
+
+describe('ConnectionDialog with saved routers', () => {
+  const HOME = { name: 'Дача', url: 'http://10.0.0.1', login: 'admin', passwordStored: true, lastUsed: true };
+  const OFFICE = { name: 'Офис', url: 'https://office.example', login: 'ops', passwordStored: false, lastUsed: false };
+
+  async function openWithSaved(keyringNote = '') {
+    bridge.ListSavedRouters.mockResolvedValue({ routers: [HOME, OFFICE], keyringNote });
+    const opened = openDialog();
+    await screen.findByRole('list', { name: 'Сохраненные роутеры' });
+    return opened;
+  }
+
+  it('connects a picked router on the program side and proceeds with its name', async () => {
+    vi.useFakeTimers();
+    const { routerConfig, onproceed } = await openWithSaved();
+
+    await click(/^Дача/);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bridge.ConnectSavedRouter).toHaveBeenCalledWith('Дача');
+    expect(bridge.TestRouterConnection).not.toHaveBeenCalled();
+    expect(screen.getByRole('status').textContent).toContain('Подключено к роутеру "Дача"');
+    expect(routerConfig).toEqual({ url: 'http://10.0.0.1', login: 'admin', password: '' });
+
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(onproceed).toHaveBeenCalledWith('Дача');
+  });
+
+  it('asks for the password of a router without a stored one, with what the keyring said', async () => {
+    const { routerConfig, onproceed } = await openWithSaved();
+    bridge.ConnectSavedRouter.mockResolvedValueOnce({
+      passwordStored: false,
+      note: 'хранилище паролей недоступно (locked); введите пароль',
+    });
+
+    await click(/^Офис/);
+    expect(await screen.findByRole('alert')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toContain('хранилище паролей недоступно (locked)');
+    expect(screen.getByRole('alert').textContent).toContain('Введите пароль от роутера "Офис"');
+    expect(routerConfig).toEqual({ url: 'https://office.example', login: 'ops', password: '' });
+    expect(field('Пароль').getAttribute('aria-invalid')).toBe('true');
+    expect(onproceed).not.toHaveBeenCalled();
+  });
+
+  it('saves the router entered after it connected, and tells when its password was not kept', async () => {
+    vi.useFakeTimers();
+    const { onproceed } = openDialog({ url: 'http://10.0.0.2', login: 'admin', password: 'secret' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(field('Запомнить пароль').disabled).toBe(true);
+    await type('Сохранить как', ' Родители ');
+    expect(field('Запомнить пароль').checked).toBe(true);
+    bridge.SaveRouter.mockResolvedValueOnce({ passwordStored: false, note: 'роутер сохранен без пароля' });
+
+    await click('Подключиться');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bridge.SaveRouter).toHaveBeenCalledWith({
+      url: 'http://10.0.0.2',
+      login: 'admin',
+      password: 'secret',
+      name: 'Родители',
+      rememberPassword: true,
+    });
+    expect(screen.getByRole('status').textContent).toContain('роутер сохранен без пароля');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(onproceed).toHaveBeenCalledWith('Родители');
+  });
+
+  it('saves nothing without a name, and nothing when the connection failed', async () => {
+    openDialog({ url: 'http://10.0.0.2', login: 'admin', password: 'secret' });
+    await type('Сохранить как', 'Дом');
+    bridge.TestRouterConnection.mockRejectedValueOnce(new BridgeError('ошибка авторизации: wrong'));
+    await click('Подключиться');
+    expect(await screen.findByRole('alert')).toBeTruthy();
+
+    await type('Сохранить как', '  ');
+    await click('Подключиться');
+    expect(await screen.findByRole('status')).toBeTruthy();
+    expect(bridge.TestRouterConnection).toHaveBeenCalledTimes(2);
+    expect(bridge.SaveRouter).not.toHaveBeenCalled();
+  });
+
+  it('renames with Enter, leaves the name with Escape, and forgets only after the question', async () => {
+    await openWithSaved();
+
+    await click('Переименовать Дача');
+    await fireEvent.input(screen.getByRole('textbox', { name: 'Новое имя роутера Дача' }), { target: { value: 'Дом' } });
+    await fireEvent.keyDown(screen.getByRole('textbox', { name: 'Новое имя роутера Дача' }), { key: 'Enter' });
+    expect(bridge.RenameSavedRouter).toHaveBeenCalledWith('Дача', 'Дом');
+
+    await click('Переименовать Офис');
+    await fireEvent.keyDown(screen.getByRole('textbox', { name: 'Новое имя роутера Офис' }), { key: 'Escape' });
+    expect(bridge.RenameSavedRouter).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole('textbox', { name: 'Новое имя роутера Офис' })).toBeNull();
+
+    await click('Забыть Офис');
+    expect(bridge.ForgetSavedRouter).not.toHaveBeenCalled();
+    await click(/Забыть$/);
+    expect(bridge.ForgetSavedRouter).toHaveBeenCalledWith('Офис');
+    expect(bridge.ListSavedRouters).toHaveBeenCalledTimes(3);
+  });
+});

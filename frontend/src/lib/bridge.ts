@@ -117,6 +117,48 @@ export async function TestRouterConnection(config: RouterConfig): Promise<void> 
   await callApp('TestRouterConnection', config);
 }
 
+/** A saved router as the program shows it: never its password, only whether the keyring holds one. */
+export interface SavedRouter {
+  name: string;
+  url: string;
+  login: string;
+  passwordStored: boolean;
+  lastUsed: boolean;
+}
+
+export interface SavedRouterList {
+  routers: SavedRouter[];
+  /** Why the keyring could not be asked, when it could not. */
+  keyringNote: string;
+}
+
+/** What a saved router's change or connection did about its password. */
+export interface SavedRouterOutcome {
+  passwordStored: boolean;
+  note: string;
+}
+
+export async function ListSavedRouters(): Promise<SavedRouterList> {
+  return (await callApp('ListSavedRouters')) as SavedRouterList;
+}
+
+export async function SaveRouter(config: RouterConfig & { name: string; rememberPassword: boolean }): Promise<SavedRouterOutcome> {
+  return (await callApp('SaveRouter', config)) as SavedRouterOutcome;
+}
+
+export async function RenameSavedRouter(name: string, newName: string): Promise<void> {
+  await callApp('RenameSavedRouter', name, newName);
+}
+
+export async function ForgetSavedRouter(name: string): Promise<SavedRouterOutcome> {
+  return (await callApp('ForgetSavedRouter', name)) as SavedRouterOutcome;
+}
+
+/** Signs in with the stored password on the program's side; `passwordStored` false: nothing was sent. */
+export async function ConnectSavedRouter(name: string): Promise<SavedRouterOutcome> {
+  return (await callApp('ConnectSavedRouter', name)) as SavedRouterOutcome;
+}
+
 export async function GetRouterWebURL(routerUrl: string, pagePath: string): Promise<string> {
   return String(await callApp('GetRouterWebURL', routerUrl, pagePath));
 }

@@ -128,6 +128,8 @@ export class PageState {
   isProcessing = $state(false);
   lastAction = $state<LastAction | null>(null);
   isRouterConnected = $state(false);
+  /** The saved router the page works with, when it connected to one; its password stays in the program. */
+  savedRouterName = $state('');
 
   interfaces = $state<WgInterface[]>([]);
   isLoadingInterfaces = $state(false);
@@ -175,12 +177,29 @@ export class PageState {
   }
 
   /** A connection test succeeded: carry on with the action that waited for it. */
-  proceedAfterConnection() {
+  proceedAfterConnection(savedName = '') {
     this.isRouterConnected = true;
+    this.savedRouterName = savedName;
     void this.loadInterfaces();
     const view = this.pendingAction && VIEW_AFTER_CONNECTION[this.pendingAction];
     if (view) this.currentView = view;
     this.pendingAction = null;
+  }
+
+  /** At start: the router used last is connected at once when the keyring holds its password. */
+  async connectLastUsed() {
+    try {
+      const last = (await bridge.ListSavedRouters()).routers.find((router) => router.lastUsed && router.passwordStored);
+      if (!last || this.isRouterConnected) return;
+      if (!(await bridge.ConnectSavedRouter(last.name)).passwordStored) return;
+      this.routerConfig = { url: last.url, login: last.login, password: '' };
+      this.isRouterConnected = true;
+      this.savedRouterName = last.name;
+      void this.loadInterfaces();
+    } catch (failure) {
+      // The page starts as it always did: the connection dialog asks when an action needs a router.
+      console.error('connecting the router used last failed:', failure);
+    }
   }
 
   goHome() {
@@ -201,7 +220,8 @@ export class PageState {
   /** Loads the interface list; never fails and never overlaps another load. */
   async loadInterfaces() {
     const { url, login, password } = this.routerConfig;
-    if (!url || !login || !password || this.isLoadingInterfaces) return;
+    // A saved router's password stays in the program, which signed in with it.
+    if (!url || !login || (!password && !this.savedRouterName) || this.isLoadingInterfaces) return;
     this.isLoadingInterfaces = true;
     this.interfacesError = '';
     try {

@@ -272,3 +272,42 @@ describe('route jobs over whole lists', () => {
     await creation;
   });
 });
+
+describe('PageState at start', () => {
+  const saved = (name: string, passwordStored: boolean, lastUsed: boolean) => ({
+    name,
+    url: `http://${name}`,
+    login: 'admin',
+    passwordStored,
+    lastUsed,
+  });
+
+  it.each([
+    ['the router used last, its password stored', [saved('a', true, false), saved('b', true, true)], 'b'],
+    ['the router used last without a stored password', [saved('a', true, false), saved('b', false, true)], ''],
+    ['no router used last', [saved('a', true, false)], ''],
+  ])('connects %s', async (_case, routers, connected) => {
+    bridge.ListSavedRouters.mockResolvedValue({ routers, keyringNote: '' });
+    const page = new PageState();
+    await page.connectLastUsed();
+
+    expect(page.isRouterConnected).toBe(connected !== '');
+    expect(page.savedRouterName).toBe(connected);
+    if (connected) {
+      expect(bridge.ConnectSavedRouter).toHaveBeenCalledWith(connected);
+      expect(page.routerConfig).toEqual({ url: `http://${connected}`, login: 'admin', password: '' });
+      expect(bridge.ShowWgInterfaces).toHaveBeenCalled();
+    } else {
+      expect(bridge.ConnectSavedRouter).not.toHaveBeenCalled();
+    }
+  });
+
+  it('starts unconnected when the stored password no longer signs in', async () => {
+    bridge.ListSavedRouters.mockResolvedValue({ routers: [saved('a', true, true)], keyringNote: '' });
+    bridge.ConnectSavedRouter.mockRejectedValueOnce(new BridgeError('ошибка авторизации: wrong'));
+    const page = new PageState();
+    await page.connectLastUsed();
+    expect(page.isRouterConnected).toBe(false);
+    expect(page.savedRouterName).toBe('');
+  });
+});

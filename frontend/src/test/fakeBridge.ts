@@ -34,6 +34,11 @@ export const PreviewSyncRoutes = vi.fn<(id: string, sources: string[], aggregate
 export const AddRouteList = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
 export const SyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
 export const StopRouteJob = vi.fn();
+export const ListSavedRouters = vi.fn();
+export const SaveRouter = vi.fn();
+export const RenameSavedRouter = vi.fn();
+export const ForgetSavedRouter = vi.fn();
+export const ConnectSavedRouter = vi.fn();
 
 // Progress events: the page listens while an operation runs; a test sends them with emitProgress.
 const progressListeners = new Set<(event: ProgressEvent) => void>();
@@ -74,6 +79,11 @@ const succeedWithNothing = [
 const everyMethod = [
   ...succeedWithNothing,
   GetRouterWebURL,
+  ListSavedRouters,
+  SaveRouter,
+  RenameSavedRouter,
+  ForgetSavedRouter,
+  ConnectSavedRouter,
   DeleteRoutes,
   OpenBatFileDialog,
   OpenFileDialog,
@@ -109,6 +119,11 @@ beforeEach(() => {
   AddRouteList.mockResolvedValue(REPORT);
   SyncRoutes.mockResolvedValue({ ...REPORT, deleted: 1 });
   StopRouteJob.mockResolvedValue(true);
+  ListSavedRouters.mockResolvedValue({ routers: [], keyringNote: '' });
+  SaveRouter.mockResolvedValue({ passwordStored: true, note: '' });
+  RenameSavedRouter.mockResolvedValue(undefined);
+  ForgetSavedRouter.mockResolvedValue({ passwordStored: false, note: '' });
+  ConnectSavedRouter.mockResolvedValue({ passwordStored: true, note: '' });
   listenToProgress.mockClear();
   progressListeners.clear();
 });
