@@ -55,14 +55,16 @@ export function scratchDir(label) {
   return dir;
 }
 
-/** Starts a program and resolves with the first line of `stream` that matches `banner`. */
-function startProgram(path, args, { env, stream, banner }) {
-  const child = spawn(path, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+/** Starts a program and resolves with the first line of `stream` that matches `banner`.
+    `group`: the program leads a process group of its own, and a stop ends the whole group. */
+function startProgram(path, args, { env, stream, banner, group = false }) {
+  const child = spawn(path, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'], detached: group });
   const name = path.split('/').pop();
   const output = [];
+  const kill = (signal) => (group ? process.kill(-child.pid, signal) : child.kill(signal));
   return new Promise((resolveStart, rejectStart) => {
     const fail = (why) => {
-      child.kill('SIGKILL');
+      kill('SIGKILL');
       rejectStart(new Error(`${name} ${why}; its output:\n${output.join('\n')}`));
     };
     const timer = setTimeout(() => fail(`did not announce itself within ${START_BOUND_MS} ms`), START_BOUND_MS);
@@ -72,7 +74,7 @@ function startProgram(path, args, { env, stream, banner }) {
         const match = source === stream && line.match(banner);
         if (match) {
           clearTimeout(timer);
-          resolveStart({ child, match, output });
+          resolveStart({ child, kill, match, output });
         }
       });
     }
@@ -81,24 +83,24 @@ function startProgram(path, args, { env, stream, banner }) {
   });
 }
 
-async function stopProgram(child) {
+async function stopProgram({ child, kill }) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   child.removeAllListeners('exit');
   const ended = new Promise((done) => child.once('exit', done));
-  child.kill('SIGTERM');
-  const forced = setTimeout(() => child.kill('SIGKILL'), 5_000);
+  kill('SIGTERM');
+  const forced = setTimeout(() => kill('SIGKILL'), 5_000);
   await ended;
   clearTimeout(forced);
 }
 
 /** The router simulator and its control surface (/_sim/). */
 export async function startRouterSim(extraArgs = []) {
-  const { child, match } = await startProgram(binary('router-sim'), ['--listen', '127.0.0.1:0', '--login', SIM_LOGIN, ...extraArgs], {
+  const started = await startProgram(binary('router-sim'), ['--listen', '127.0.0.1:0', '--login', SIM_LOGIN, ...extraArgs], {
     env: { ROUTER_SIM_PASSWORD: SIM_PASSWORD },
     stream: 'stdout',
     banner: /router-sim: listening on (http:\/\/127\.0\.0\.1:\d+)/,
   });
-  const url = match[1];
+  const url = started.match[1];
 
   async function control(method, path, body) {
     const reply = await fetch(`${url}/_sim/${path}`, {
@@ -120,33 +122,57 @@ export async function startRouterSim(extraArgs = []) {
     addRoute: (route) => control('POST', 'routes', route),
     addFault: (fault) => control('POST', 'faults', fault),
     clearFaults: () => control('POST', 'faults/clear', {}),
-    stop: () => stopProgram(child),
+    stop: () => stopProgram(started),
   };
 }
 
-/** The web-mode server with its dialog-answers file; `answerDialog` queues the next chosen path. */
-async function startDevserver() {
-  const home = scratchDir('home');
+// The password of the journeys' own keyring (see startDevserver).
+const KEYRING_PASSWORD = 'mireloui-e2e-keyring';
+
+// Runs a program in a private D-Bus session with a keyring of its own, unlocked; the keyring's file
+// stays in the home folder the program is given, so a later run with that home finds what it stored.
+const WITH_KEYRING = [
+  'dbus-run-session',
+  '--',
+  'sh',
+  '-c',
+  'printf %s "$KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec "$@"',
+  'sh',
+];
+
+/**
+ * The web-mode server with its dialog-answers file; `answerDialog` queues the next chosen path.
+ * Its home folder (settings, saved routers, cookies) is `home` when given, so a restart finds what the
+ * last run kept, else one of its own. `keyring`: it runs with a keyring of its own (see WITH_KEYRING);
+ * otherwise there is no keyring at all, and never the user's.
+ */
+export async function startDevserver({ home = scratchDir('home'), keyring = false } = {}) {
   const answersFile = join(home, 'dialog-answers.txt');
   writeFileSync(answersFile, '');
   const token = randomBytes(16).toString('hex');
-  // HOME: the router client keeps its cookie files there; keep them out of the real home.
-  const { child, match, output } = await startProgram(
-    binary('mireloui-devserver'),
-    ['--listen', '127.0.0.1:0', '--token', token, '--dialog-answers', answersFile],
-    { env: { HOME: home }, stream: 'stderr', banner: /mireloui-devserver: serving on (http:\/\/\S+\/)/ },
-  );
+  const command = [binary('mireloui-devserver'), '--listen', '127.0.0.1:0', '--token', token, '--dialog-answers', answersFile];
+  const [path, ...args] = keyring ? [...WITH_KEYRING, ...command] : command;
+  const env = {
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    ...(keyring ? { KEYRING_PASSWORD } : { DBUS_SESSION_BUS_ADDRESS: '' }),
+  };
+  const started = await startProgram(path, args, {
+    env,
+    stream: 'stderr',
+    banner: /mireloui-devserver: serving on (http:\/\/\S+\/)/,
+    group: keyring,
+  });
   return {
     // The server does not print a token it was given.
-    pageUrl: `${match[1]}#token=${token}`,
-    output,
+    pageUrl: `${started.match[1]}#token=${token}`,
+    home,
+    output: started.output,
     answerDialog(path) {
       appendFileSync(answersFile, `${path}\n`);
     },
-    async stop() {
-      await stopProgram(child);
-      rmSync(home, { recursive: true, force: true });
-    },
+    stop: () => stopProgram(started),
   };
 }
 
