@@ -11,6 +11,17 @@ App::App(mirelo::mirelorestapi::InterfaceWait activationWait, std::chrono::milli
     : activationWait_(activationWait), routerLockWait_(routerLockWait), saved_(std::move(saved)) {}
 
 Error App::ValidateRouterConfig(const RouterConfig& config) {
+  return CheckRouterConfig(WithSessionPassword(config));
+}
+
+RouterConfig App::WithSessionPassword(RouterConfig config) const {
+  if (!config.Password.empty()) return config;
+  const mirelo::config::RouterSettings current = RouterSettings();
+  if (current.URL == config.URL && current.Login == config.Login) config.Password = current.Password;
+  return config;
+}
+
+Error App::CheckRouterConfig(const RouterConfig& config) {
   Error failures;
   if (config.Login.empty()) failures = Append(failures, Error::New("логин от роутера не введен"));
   if (config.Password.empty()) failures = Append(failures, Error::New("пароль от роутера не введен"));
@@ -29,7 +40,7 @@ std::string App::GetRouterWebURL(const std::string& routerUrl, const std::string
 Error App::ConnectRouter(const RouterConfig& config, const RouterWork& rest) {
   std::shared_ptr<RouterSlot> router = routers_.Choose(config.URL);
   router->Sessions().Use({.URL = config.URL, .Login = config.Login, .Password = config.Password});
-  if (Error invalid = ValidateRouterConfig(config)) return invalid;
+  if (Error invalid = CheckRouterConfig(config)) return invalid;
   return OnRouter(
       std::move(router), OperationKind::Other,
       [&rest](mirelo::mirelorestapi::RouterSession& session, const mirelo::operation::OperationContext& ctx) {

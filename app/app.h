@@ -61,6 +61,8 @@ class App {
   // a router gone silent cannot hold the end of the program.
   void StopOperations(std::chrono::milliseconds cutAfter = kShutdownCut);
 
+  // A config without a password for the router and login the current session signed in as (a saved
+  // router, whose password the page never holds) stands for that session's.
   mirelo::Error ValidateRouterConfig(const RouterConfig& config);
   mirelo::Error TestRouterConnection(const RouterConfig& config);
   std::string GetRouterWebURL(const std::string& routerUrl, const std::string& pagePath);
@@ -101,6 +103,7 @@ class App {
   // as TestRouterConnection does. Without a stored password nothing is sent: the page asks for it.
   mirelo::Result<SavedRouterOutcome> ConnectSavedRouter(const std::string& name);
 
+  // Signs in again; without a password, as ValidateRouterConfig reads it.
   mirelo::Error ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg);
   mirelo::Result<std::string> CreateAWGInterface(const AWGConfig& awg);
   mirelo::Error ConfigureAWGInterface(const AWGConfig& awg, const std::string& interfaceId);
@@ -112,6 +115,10 @@ class App {
   using RouterWork = std::function<mirelo::Error(mirelo::mirelorestapi::RouterSession&,
                                                  const mirelo::operation::OperationContext&)>;
 
+  // The config, its empty password filled from the current session when that signed in to the same
+  // router with the same login.
+  RouterConfig WithSessionPassword(RouterConfig config) const;
+  static mirelo::Error CheckRouterConfig(const RouterConfig& config);
   // Makes the config's router the current one with these settings (even when they fail the checks:
   // later operations go to it), checks them, signs in, and then does the rest of the work.
   mirelo::Error ConnectRouter(const RouterConfig& config, const RouterWork& rest);

@@ -24,13 +24,14 @@ using mirelo::mirelorestapi::RouterSession;
 using mirelo::operation::OperationContext;
 
 Error App::ValidateAWGConfig(const RouterConfig& router, const AWGConfig& awg) {
-  return ConnectRouter(router, [&awg](RouterSession& session, const OperationContext& ctx) {
-    const mirelo::mirelorestapi::checks preflight(session, ctx);
-    if (Error failed = preflight.CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
-      return Error::Wrap("ошибка чтения conf файла", failed);
-    }
-    return Error();
-  });
+  return ConnectRouter(WithSessionPassword(router),
+                       [&awg](RouterSession& session, const OperationContext& ctx) {
+                         const mirelo::mirelorestapi::checks preflight(session, ctx);
+                         if (Error failed = preflight.CheckAWGInterfaceExistsFromConfFile(awg.FilePath)) {
+                           return Error::Wrap("ошибка чтения conf файла", failed);
+                         }
+                         return Error();
+                       });
 }
 
 mirelo::Result<std::string> App::CreateAWGInterface(const AWGConfig& awg) {

@@ -39,6 +39,22 @@ TEST_F(AwgMethodsTest, ValidateAwgConfigStoresTheSettingsBeforeValidating) {
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
+// A saved router's page holds no password: the program's session, signed in with the stored one, stands
+// for it, but only for that router and login.
+TEST_F(AwgMethodsTest, WithoutAPasswordTheSessionOfTheSameRouterAndLoginSignsIn) {
+  SignIn();
+  const RouterConfig pageConfig = SimRouter("");
+  EXPECT_FALSE(app_.ValidateRouterConfig(pageConfig));
+  const mirelo::Error validated = Quietly([&] { return app_.ValidateAWGConfig(pageConfig, AwgConf()); });
+  EXPECT_FALSE(validated) << validated.Text();
+  EXPECT_EQ(app_.RouterSettings().Password, mirelo::testing::kTestPassword);
+
+  RouterConfig otherLogin = pageConfig;
+  otherLogin.Login = "guest";
+  EXPECT_EQ(app_.ValidateRouterConfig(otherLogin).Text(), "пароль от роутера не введен");
+  EXPECT_EQ(app_.ValidateAWGConfig(otherLogin, AwgConf()).Text(), "пароль от роутера не введен");
+}
+
 TEST_F(AwgMethodsTest, ValidateAwgConfigPrefixesEachStep) {
   const mirelo::Error signIn = Quietly([&] { return app_.ValidateAWGConfig(SimRouter("wrong"), AwgConf()); });
   EXPECT_THAT(signIn.Text(), StartsWith("ошибка авторизации: can't authorize in keenetic"));
