@@ -9,8 +9,8 @@
 namespace mireloui::testing {
 namespace {
 
-// App keeps one router session: the same address, login and password keep it with what it learnt;
-// other ones replace it, and nothing of the old session reaches the new router.
+// App keeps a session per router: the same address, login and password keep it with what it learnt;
+// other credentials replace it, and nothing of one router's session reaches another router.
 class CurrentRouterTest : public AppTest {
  protected:
   static router_sim::Options SecondRouterOptions() {
@@ -48,8 +48,10 @@ TEST_F(CurrentRouterTest, SameCredentialsKeepTheSessionAndOthersReplaceIt) {
   for (const auto& request : second_.Requests())
     EXPECT_NE(request.Header("Cookie"), firstCookie) << request.path;
 
-  EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U)
-      << "coming back is a new session: the list is read again";
+  EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 0U) << "coming back finds the first router's session";
+
+  EXPECT_TRUE(Quietly([&] { return app_.TestRouterConnection(SimRouter("wrong")); }));
+  EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U) << "other credentials began a new session";
 }
 
 // App keeps routers apart: a long operation on one router holds up neither a call to another router
@@ -66,10 +68,9 @@ class RoutersTest : public CurrentRouterTest {
   }
   // Ends the activation, also when a test failed before it did so.
   void TearDown() override { Connect(tunnel_); }
-  // The second router by another name of the same machine, so that it is another router.
+  // The second router on the same host as the first, behind another port.
   RouterConfig SecondRouter() const {
-    return {"http://localhost:" + std::to_string(second_.Port()), mirelo::testing::kTestLogin,
-            "second router"};
+    return {second_.BaseUrl(), mirelo::testing::kTestLogin, "second router"};
   }
 
   App patientApp_{kPatientWait};

@@ -70,12 +70,13 @@ TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {
     if (event["event"] == "count") done.push_back(event["done"].get<int>());
   }
   EXPECT_EQ(done, (std::vector<int>{50, 100, 121}));
-  EXPECT_THAT(events_.Events(), Contains(nlohmann::json{{"event", "step-started"},
-                                                        {"router", "127.0.0.1"},
-                                                        {"step", "add-routes-from-file"},
-                                                        {"interfaceId", "Wireguard0"},
-                                                        {"source", file},
-                                                        {"count", 120}}));
+  EXPECT_THAT(events_.Events(),
+              Contains(nlohmann::json{{"event", "step-started"},
+                                      {"router", "127.0.0.1:" + std::to_string(sim_.Port())},
+                                      {"step", "add-routes-from-file"},
+                                      {"interfaceId", "Wireguard0"},
+                                      {"source", file},
+                                      {"count", 120}}));
 }
 
 TEST_F(RouteJobMethods, StopWithNothingRunningIsHarmless) {

@@ -89,14 +89,13 @@ TEST_F(OtherProgramTest, ACallGivesUpAfterItsLockWaitNamingTheRouter) {
   App impatientApp(kShortWait, std::chrono::milliseconds(200));
   ASSERT_FALSE(Quietly([&] { return impatientApp.TestRouterConnection(SimRouter()); }));
   sim_.ClearRequests();
-  const mirelo::router::RouterLock held = HoldRouter("HTTP://127.0.0.1:1/");
+  const std::string router = "127.0.0.1:" + std::to_string(sim_.Port());
+  const mirelo::router::RouterLock held = HoldRouter("HTTP://" + router + "/");
 
   const mirelo::Result<std::vector<WgInterface>> listed = impatientApp.ShowWgInterfaces();
-  EXPECT_EQ(
-      listed.error.Text().rfind("роутер занят другой программой: another program is working with router "
-                                "127.0.0.1",
-                                0),
-      0U)
+  EXPECT_EQ(listed.error.Text().rfind(
+                "роутер занят другой программой: another program is working with router " + router, 0),
+            0U)
       << listed.error.Text();
   EXPECT_TRUE(sim_.Requests().empty());
 }
@@ -111,7 +110,8 @@ TEST_F(OtherProgramTest, TheStopButtonEndsTheWaitOfARouteOperation) {
   while (!app_.StopRouteJob()) std::this_thread::yield();
   const mirelo::mirelorestapi::JobReport stopped = waiting.get();
   EXPECT_THAT(stopped.error.Text(),
-              ::testing::HasSubstr("the operation was stopped (another program held router 127.0.0.1)"));
+              ::testing::HasSubstr("the operation was stopped (another program held router 127.0.0.1:" +
+                                   std::to_string(sim_.Port()) + ")"));
   EXPECT_TRUE(sim_.Requests().empty());
 
   held = {};  // the other program ends: the next call goes through

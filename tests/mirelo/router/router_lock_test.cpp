@@ -26,14 +26,15 @@ class RouterLockTest : public ::testing::Test {
   mirelo::datafolder::DataFolder folder_{data_.Path()};
 };
 
-TEST_F(RouterLockTest, OneRouterByItsHostWhateverTheAddressLooksLike) {
+TEST_F(RouterLockTest, OneRouterByItsHostAndPortWhateverTheAddressLooksLike) {
   mirelo::Result<RouterLock> held = Acquire("http://x", 0ms);
   ASSERT_FALSE(held.error) << held.error.Text();
-  for (const char* sameRouter : {"http://x", "https://x/", "HTTP://X:80"}) {
+  for (const char* sameRouter : {"http://x", "x", "HTTP://X:80/"}) {
     const mirelo::Error busy = Acquire(sameRouter, 0ms).error;
-    EXPECT_THAT(busy.Text(), HasSubstr("another program is working with router x")) << sameRouter;
+    EXPECT_THAT(busy.Text(), HasSubstr("another program is working with router x:80")) << sameRouter;
   }
-  EXPECT_FALSE(Acquire("http://y", 0ms).error) << "another router is not held up";
+  for (const char* otherRouter : {"http://y", "http://x:8080", "https://x"})
+    EXPECT_FALSE(Acquire(otherRouter, 0ms).error) << otherRouter << " is another router, not held up";
 }
 
 TEST_F(RouterLockTest, TheSecondWaitsUntilTheFirstLetsGo) {
@@ -56,7 +57,7 @@ TEST_F(RouterLockTest, AStopEndsTheWait) {
         .error;
   });
   stop.request_stop();
-  EXPECT_THAT(waiting.get().Text(), HasSubstr("stopped (another program held router x)"));
+  EXPECT_THAT(waiting.get().Text(), HasSubstr("stopped (another program held router x:80)"));
 }
 
 }  // namespace
