@@ -8,30 +8,9 @@
 
 #include "app/app.h"
 #include "app/app_methods.h"
-#include "shell/browserwindow/browser_window.h"
+#include "app/browser_window_run.h"
 #include "shell/window_shell.h"
 #include "version/version.h"
-
-namespace {
-
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 850;
-
-int RunInBrowserWindow(const mireloui::shell::DesktopDialogs& dialogs) {
-  mireloui::App app;
-  mireloui::shell::browserwindow::BrowserWindowOptions options;
-  options.size = {kWindowWidth, kWindowHeight};
-  options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
-  options.onStop = [&app, &dialogs](std::chrono::milliseconds within) {
-    if (dialogs.closeAll) dialogs.closeAll();
-    app.StopOperations(within);
-  };
-  options.bound = mireloui::BindApp(app);
-  options.openFileDialog = dialogs.openFile;
-  return mireloui::shell::browserwindow::RunBrowserWindow(options);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (mireloui::AsksForVersion(argc, argv)) {
@@ -39,14 +18,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--browser-window") {
-    return mireloui::shell::RunWithDesktopDialogs(RunInBrowserWindow);
+    return mireloui::shell::RunWithDesktopDialogs(mireloui::RunInBrowserWindow);
   }
   mireloui::App app;
   mireloui::shell::WindowOptions options;
   options.title = "Mirelo GUI";
   options.applicationId = mireloui::kApplicationId;
-  options.width = kWindowWidth;
-  options.height = kWindowHeight;
+  options.width = mireloui::kWindowWidth;
+  options.height = mireloui::kWindowHeight;
   options.background = {102, 126, 234, 1};
   options.onStartup = [&app](mireloui::shell::RunContext& ctx) { app.startup(&ctx); };
   options.onClose = [&app] { app.StopOperations(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "mirelo/errors/error.h"
@@ -12,12 +13,14 @@ namespace mireloui::shell::browserwindow {
 // The environment variable that names another browser program (a test's stand-in, say).
 inline constexpr const char* kBrowserVariable = "MIRELOUI_BROWSER";
 
-// The browser program to start: the one the variable names, else the system's Chromium. Refused by
-// name when it is not there or cannot be run.
-[[nodiscard]] mirelo::Result<std::string> FindBrowser();
+// The browser program to start for an application window: the one the variable names, else the
+// system's (Chromium on Linux; Edge, then Chrome on Windows). Refused by name when it is not there or
+// cannot be run. Nothing where the system has none that the program can use as its window (Windows):
+// the page then opens in the default browser.
+[[nodiscard]] mirelo::Result<std::optional<std::string>> FindBrowser();
 
 // The program window's own folder, made for the user alone when missing: it holds the browser
-// profile and the lock and the socket by which a second start finds the running program.
+// profile and the lock and the socket (or pipe) by which a second start finds the running program.
 [[nodiscard]] mirelo::Result<std::string> WindowFolder();
 
 // Opens a web address (the caller has checked its scheme) in the user's default browser, waiting

@@ -30,11 +30,11 @@ mirelo::Result<std::string> CacheDirectory() {
 
 }  // namespace
 
-mirelo::Result<std::string> FindBrowser() {
+mirelo::Result<std::optional<std::string>> FindBrowser() {
   const char* named = std::getenv(kBrowserVariable);
   const std::string browser = named != nullptr && named[0] != '\0' ? named : kSystemChromium;
   if (::access(browser.c_str(), X_OK) != 0) {
-    return {{},
+    return {std::nullopt,
             mirelo::Error::Format("cannot run the browser for the window, {}: install Chromium (the chromium "
                                   "package) or name another browser in {}",
                                   browser, kBrowserVariable)};

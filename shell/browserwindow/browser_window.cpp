@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "shell/browserwindow/instance_link.h"
 #include "shell/devserver/server.h"
 #include "shell/devserver/session_gate.h"
+#include "shell/devserver/socket_calls.h"
 #include "shell/devserver/stop_signal.h"
 #include "shell/dispatcher.h"
 
@@ -25,13 +27,15 @@ constexpr const char* kListenAddress = "127.0.0.1:0";
 
 int Fail(const mirelo::Error& failure) {
   fmt::print(stderr, "mireloui: {}\n", failure.Text());
+  std::fflush(stderr);
   return kCannotShow;
 }
 
-// What the browser windows of one run share: the browser, its profile and the server's session.
+// What the windows of one run share: the browser (none: the default browser, in a tab), its profile
+// and the server's session.
 class WindowOpener {
  public:
-  WindowOpener(std::string browser, std::string profile, std::string address, WindowSize size,
+  WindowOpener(std::optional<std::string> browser, std::string profile, std::string address, WindowSize size,
                devserver::SessionGate& gate)
       : browser_(std::move(browser)),
         profile_(std::move(profile)),
@@ -39,20 +43,27 @@ class WindowOpener {
         size_(size),
         gate_(gate) {}
 
+  bool InTab() const { return !browser_; }
+
   // Starts the browser on a fresh ticket. With the profile in use, the browser hands the address to
-  // the one that runs, which shows it, and ends.
+  // the one that runs, which shows it, and ends. In a tab of the default browser there is no process
+  // of ours to watch: nullptr.
   mirelo::Result<std::unique_ptr<ChildProcess>> Open() const {
     const mirelo::Result<std::string> ticket = gate_.NewTicket();
     if (ticket.error) return {nullptr, ticket.error};
+    const std::string opening = address_ + (devserver::SessionGate::kExchangePrefix + 1) + ticket.value;
+    if (InTab()) return {nullptr, OpenInDefaultBrowser(opening)};
     if (const mirelo::Error failure = MarkLastExitClean(profile_)) {
       fmt::print(stderr, "mireloui: note: the browser may offer to restore its pages: {}\n", failure.Text());
     }
-    const std::string opening = address_ + (devserver::SessionGate::kExchangePrefix + 1) + ticket.value;
-    return ChildProcess::Start(browser_, BrowserArguments(profile_, opening, size_));
+    return ChildProcess::Start(*browser_, BrowserArguments(profile_, opening, size_));
   }
 
+  // What the progress lines call the window.
+  std::string Description() const { return InTab() ? "a tab of the default browser" : *browser_; }
+
  private:
-  std::string browser_;
+  std::optional<std::string> browser_;
   std::string profile_;
   std::string address_;
   WindowSize size_;
@@ -60,10 +71,10 @@ class WindowOpener {
 };
 
 // The running program's answer to a later start: the window shown again through a second browser
-// start, which ends once it has handed the address over.
+// start, which ends once it has handed the address over (or a new tab).
 mirelo::Error ShowAgain(const WindowOpener& opener, std::chrono::milliseconds within) {
   mirelo::Result<std::unique_ptr<ChildProcess>> handOver = opener.Open();
-  if (handOver.error) return handOver.error;
+  if (handOver.error || !handOver.value) return handOver.error;
   if (!handOver.value->WaitForEndWithin(within)) {
     handOver.value->End(within);
     return mirelo::Error::New("the browser did not hand the window over");
@@ -71,18 +82,32 @@ mirelo::Error ShowAgain(const WindowOpener& opener, std::chrono::milliseconds wi
   return {};
 }
 
+// Requests the stop once the window is gone: its browser ended, or, in a tab, no page has held its
+// progress stream for the time given.
+std::thread WatchWindow(ChildProcess* window, devserver::EventStream& events, devserver::StopSignal& stop,
+                        std::chrono::milliseconds unheldWithin) {
+  return std::thread([window, &events, &stop, unheldWithin] {
+    if (window != nullptr) {
+      window->WaitForEnd();
+      stop.Request();
+    } else if (events.WaitUntilUnheldFor(unheldWithin)) {
+      stop.Request();
+    }
+  });
+}
+
 int HandOver(const std::string& folder, std::chrono::milliseconds within) {
   if (const mirelo::Error failure = InstanceLink::AskToShow(folder, within)) return Fail(failure);
   fmt::print(stderr, "mireloui: the program runs already; its window was brought forward\n");
+  std::fflush(stderr);
   return 0;
 }
 
 }  // namespace
 
 int RunBrowserWindow(const BrowserWindowOptions& options) {
-  // A peer that goes away mid-reply must not end the process: writes then fail with EPIPE instead.
-  std::signal(SIGPIPE, SIG_IGN);
-  const mirelo::Result<std::string> browser = FindBrowser();
+  devserver::KeepRunningOnBrokenConnections();
+  const mirelo::Result<std::optional<std::string>> browser = FindBrowser();
   if (browser.error) return Fail(browser.error);
   const mirelo::Result<std::string> folder = WindowFolder();
   if (folder.error) return Fail(folder.error);
@@ -115,16 +140,16 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
     Fail(window.error);
     stop.Request();
   } else {
-    fmt::print(stderr, "mireloui: the window is {} on http://127.0.0.1:{}/\n", browser.value, port.value);
-    watching = std::thread([&window, &stop] {
-      window.value->WaitForEnd();
-      stop.Request();
-    });
+    fmt::print(stderr, "mireloui: the window is {} on http://127.0.0.1:{}/\n", opener.Description(),
+               port.value);
+    std::fflush(stderr);
+    watching = WatchWindow(window.value.get(), events, stop, options.unheldWithin);
     link.value->Serve([&opener, &options] { return ShowAgain(opener, options.handOverWithin); });
   }
   stop.Wait();
   if (!window.error) {
-    window.value->End(options.stopWithin);
+    if (window.value) window.value->End(options.stopWithin);
+    events.Close();
     watching.join();
   }
   link.value.reset();  // only now may a later start open a browser on the profile again

@@ -21,6 +21,9 @@ struct BrowserWindowOptions {
   std::function<mirelo::Result<std::string>(const FileDialogOptions&)> openFileDialog;
   // What the browser and the calls get to end once the run is over.
   std::chrono::milliseconds stopWithin{std::chrono::seconds(10)};
+  // In a tab of the default browser (no browser for a window of its own): the run ends once no page
+  // has held its progress stream for this long.
+  std::chrono::milliseconds unheldWithin{std::chrono::seconds(60)};
   // A later start's wait for the running program's answer.
   std::chrono::milliseconds handOverWithin{std::chrono::seconds(10)};
 };
@@ -28,8 +31,10 @@ struct BrowserWindowOptions {
 // The program window as a browser's application window: serves the page and the bound methods on
 // loopback as the web mode does, admitting only the session that the browser's first load opens,
 // and runs until that browser ends, the page quits or a stop signal comes; then the browser is ended
-// too. A start while another runs for the user asks that one to show its window and ends.
-// The process exit status: 0 after a normal end or a hand-over, 1 when the window cannot be shown.
+// too. Without such a browser the page opens in a tab of the default browser, and the run also ends
+// when no page has held its progress stream for `unheldWithin`. A start while another runs for the user asks
+// that one to show its window and ends. The process exit status: 0 after a normal end or a hand-over, 1 when
+// the window cannot be shown.
 int RunBrowserWindow(const BrowserWindowOptions& options);
 
 }  // namespace mireloui::shell::browserwindow

@@ -1,7 +1,6 @@
 #include "shell/devserver/bounded_http_server.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include "shell/devserver/socket_calls.h"
 
 namespace mireloui::shell::devserver {
 
@@ -11,6 +10,10 @@ void BoundedHttpServer::StopWithin(std::chrono::milliseconds within) {
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t socket) {
+  if (!UseWithoutBlocking(socket)) {
+    ShutDownAndClose(socket);
+    return false;
+  }
   using std::chrono::microseconds;
   using std::chrono::seconds;
   ConnectionStream stream(socket, stop_, seconds(read_timeout_sec_) + microseconds(read_timeout_usec_),
@@ -30,8 +33,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t socket) {
     if (!process_request(stream, lastOne, clientCloses, nullptr) || clientCloses) break;
     turn = ConnectionStream::Clock::now();
   }
-  shutdown(socket, SHUT_RDWR);
-  close(socket);
+  ShutDownAndClose(socket);
   return true;
 }
 

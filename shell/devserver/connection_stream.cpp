@@ -1,14 +1,11 @@
 #include "shell/devserver/connection_stream.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "shell/devserver/socket_calls.h"
 
 namespace mireloui::shell::devserver {
 namespace {
@@ -36,7 +33,8 @@ void Describe(const sockaddr_storage& address, socklen_t length, std::string& ip
 
 }  // namespace
 
-ConnectionStream::ConnectionStream(int socket, const StopLatch& stop, std::chrono::microseconds readTimeout,
+ConnectionStream::ConnectionStream(socket_t socket, const StopLatch& stop,
+                                   std::chrono::microseconds readTimeout,
                                    std::chrono::microseconds writeTimeout)
     : socket_(socket), stop_(stop), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
@@ -57,7 +55,7 @@ ConnectionStream::Head ConnectionStream::ReadHead(Clock::time_point firstByteBy,
     if (headSize > limits.mostBytes || lines_ > limits.mostLines) return Head::TooLarge;
     if (end != std::string::npos) return Head::Complete;
     const bool started = !buffered_.empty();
-    switch (WaitFor(POLLIN, started ? headBy : firstByteBy, true)) {
+    switch (WaitFor(Direction::Receive, started ? headBy : firstByteBy, true)) {
       case Wait::Ready:
         if (!Receive()) return Head::Gone;
         break;
@@ -73,24 +71,23 @@ void ConnectionStream::Refuse(std::string_view statusLine, Clock::time_point lin
   const std::string answer =
       "HTTP/1.1 " + std::string(statusLine) + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   write(answer.data(), answer.size());
-  shutdown(socket_, SHUT_WR);
+  ShutDownSending(socket_);
   std::size_t drained = 0;
   std::array<char, kReadChunk> chunk{};
-  while (drained < kMostDrained && WaitFor(POLLIN, lingerUntil, true) == Wait::Ready) {
-    const ssize_t got = recv(socket_, chunk.data(), chunk.size(), MSG_DONTWAIT);
-    if (got <= 0 && !(got < 0 && (errno == EAGAIN || errno == EINTR))) return;
+  while (drained < kMostDrained && WaitFor(Direction::Receive, lingerUntil, true) == Wait::Ready) {
+    const ssize_t got = ReceiveSome(socket_, chunk.data(), chunk.size());
+    if (got <= 0 && !(got < 0 && LastCallMayBeRetried())) return;
     drained += static_cast<std::size_t>(std::max<ssize_t>(got, 0));
   }
 }
 
 bool ConnectionStream::is_readable() const {
-  return taken_ < buffered_.size() || WaitFor(POLLIN, Clock::now() + readTimeout_, false) == Wait::Ready;
+  return taken_ < buffered_.size() ||
+         WaitFor(Direction::Receive, Clock::now() + readTimeout_, false) == Wait::Ready;
 }
 
 bool ConnectionStream::is_writable() const {
-  pollfd watched{socket_, POLLOUT | POLLRDHUP, 0};
-  if (poll(&watched, 1, 0) < 0) return false;
-  return (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+  return !PeerClosed(socket_);
 }
 
 ssize_t ConnectionStream::read(char* into, size_t size) {
@@ -101,17 +98,17 @@ ssize_t ConnectionStream::read(char* into, size_t size) {
     return static_cast<ssize_t>(count);
   }
   for (;;) {
-    if (WaitFor(POLLIN, Clock::now() + readTimeout_, false) != Wait::Ready) return -1;
-    const ssize_t got = recv(socket_, into, size, MSG_DONTWAIT);
-    if (got >= 0 || (errno != EAGAIN && errno != EINTR)) return got;
+    if (WaitFor(Direction::Receive, Clock::now() + readTimeout_, false) != Wait::Ready) return -1;
+    const ssize_t got = ReceiveSome(socket_, into, size);
+    if (got >= 0 || !LastCallMayBeRetried()) return got;
   }
 }
 
 ssize_t ConnectionStream::write(const char* from, size_t size) {
   for (;;) {
-    if (WaitFor(POLLOUT, Clock::now() + writeTimeout_, false) != Wait::Ready) return -1;
-    const ssize_t sent = send(socket_, from, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent >= 0 || (errno != EAGAIN && errno != EINTR)) return sent;
+    if (WaitFor(Direction::Send, Clock::now() + writeTimeout_, false) != Wait::Ready) return -1;
+    const ssize_t sent = SendSome(socket_, from, size);
+    if (sent >= 0 || !LastCallMayBeRetried()) return sent;
   }
 }
 
@@ -131,29 +128,31 @@ void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
   }
 }
 
-ConnectionStream::Wait ConnectionStream::WaitFor(short events, Clock::time_point deadline,
+ConnectionStream::Wait ConnectionStream::WaitFor(Direction direction, Clock::time_point deadline,
                                                  bool endOnStop) const {
   for (;;) {
     const bool stopping = stop_.IsSet();
     if (stopping && endOnStop) return Wait::Ended;
     if (stopping && stop_.CutAt() <= deadline) deadline = stop_.CutAt();
     const bool cutByStop = stopping && deadline == stop_.CutAt();
-    // Once the stop is set its descriptor stays readable; it is watched only until then.
-    std::array<pollfd, 2> watched{pollfd{socket_, events, 0},
-                                  pollfd{stopping ? -1 : stop_.Descriptor(), POLLIN, 0}};
     const int timeout = MillisecondsUntil(deadline);
     if (timeout == 0 && Clock::now() >= deadline) return cutByStop ? Wait::Ended : Wait::TimedOut;
-    const int ready = poll(watched.data(), watched.size(), timeout);
-    if (ready < 0 && errno != EINTR) return Wait::Ended;
-    // Hang-ups and errors count as ready too: the read or write that follows reports them.
-    if (ready > 0 && watched[0].revents != 0) return Wait::Ready;
+    // Once the stop is set its wake-up stays readable; it is watched only until then.
+    switch (PollSocket(socket_, direction, stopping ? INVALID_SOCKET : stop_.Watched(), timeout)) {
+      case PollOutcome::SocketReady:
+        return Wait::Ready;
+      case PollOutcome::Failed:
+        return Wait::Ended;
+      case PollOutcome::NotYet:
+        break;
+    }
   }
 }
 
 bool ConnectionStream::Receive() {
   std::array<char, kReadChunk> chunk{};
-  const ssize_t got = recv(socket_, chunk.data(), chunk.size(), MSG_DONTWAIT);
-  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+  const ssize_t got = ReceiveSome(socket_, chunk.data(), chunk.size());
+  if (got < 0 && LastCallMayBeRetried()) return true;
   if (got <= 0) return false;
   buffered_.append(chunk.data(), static_cast<std::size_t>(got));
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/devserver/socket_calls.h"
 #include "shell/devserver/stop_latch.h"
 
 namespace mireloui::shell::devserver {
@@ -27,7 +28,8 @@ class ConnectionStream final : public httplib::Stream {
   using Clock = std::chrono::steady_clock;
   enum class Head { Complete, Gone, TooSlow, TooLarge };
 
-  ConnectionStream(int socket, const StopLatch& stop, std::chrono::microseconds readTimeout,
+  // `socket` is switched to calls that never block (UseWithoutBlocking) already.
+  ConnectionStream(socket_t socket, const StopLatch& stop, std::chrono::microseconds readTimeout,
                    std::chrono::microseconds writeTimeout);
 
   // Gathers the next request's line and headers: its first byte by `firstByteBy`, the whole of it by
@@ -49,13 +51,13 @@ class ConnectionStream final : public httplib::Stream {
 
  private:
   enum class Wait { Ready, TimedOut, Ended };
-  // Waits for `events` on the socket until `deadline`; a stop ends the wait at once when
-  // `endOnStop`, otherwise at the stop's deadline.
-  Wait WaitFor(short events, Clock::time_point deadline, bool endOnStop) const;
+  // Waits for the socket to be ready in `direction` until `deadline`; a stop ends the wait at once
+  // when `endOnStop`, otherwise at the stop's deadline.
+  Wait WaitFor(Direction direction, Clock::time_point deadline, bool endOnStop) const;
   // Appends what the socket has to the buffer; false when the client closed or the read failed.
   bool Receive();
 
-  int socket_;
+  socket_t socket_;
   const StopLatch& stop_;
   std::chrono::microseconds readTimeout_;
   std::chrono::microseconds writeTimeout_;

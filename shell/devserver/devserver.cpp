@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "shell/devserver/command_line.h"
 #include "shell/devserver/dialog_answers.h"
 #include "shell/devserver/server.h"
+#include "shell/devserver/socket_calls.h"
 #include "shell/devserver/stop_signal.h"
 #include "shell/devserver/web_mode_context.h"
 #include "shell/dispatcher.h"
@@ -21,8 +22,11 @@ namespace {
 constexpr int kBadCommandLine = 2;
 constexpr int kCannotStart = 1;
 
+// Flushed at once: Windows' C library buffers the error stream when it is a pipe or a file, and the
+// banner is what a script waits for.
 void Report(const std::string& message) {
   fmt::print(stderr, "mireloui-devserver: {}\n", message);
+  std::fflush(stderr);
 }
 
 // The address to open. A token the user gave stays out of the output, which may end up in a journal.
@@ -37,8 +41,7 @@ std::string Banner(const DevServerOptions& options, int port) {
 int RunDevServer(int argc, char** argv, const std::function<void(RunContext&)>& onStartup,
                  const MethodTable& bound,
                  const std::function<void(std::chrono::milliseconds within)>& onStop) {
-  // A peer that goes away mid-reply must not end the process: writes then fail with EPIPE instead.
-  std::signal(SIGPIPE, SIG_IGN);
+  KeepRunningOnBrokenConnections();
   const mirelo::Result<DevServerOptions> options =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (options.error) {

@@ -30,6 +30,7 @@ void EventStream::Serve(httplib::Response& response, StreamTiming timing) {
     }
     listeners_.push_back(listener);
   }
+  listenersChanged_.notify_all();
   response.set_header("Cache-Control", "no-store");
   response.set_chunked_content_provider(
       "text/event-stream",
@@ -63,8 +64,26 @@ std::optional<std::string> EventStream::Next(Listener& listener, const StreamTim
 }
 
 void EventStream::Remove(const std::shared_ptr<Listener>& listener) {
-  const std::lock_guard lock(mutex_);
-  listeners_.remove(listener);
+  {
+    const std::lock_guard lock(mutex_);
+    listeners_.remove(listener);
+    if (listeners_.empty()) unheldSince_ = Clock::now();
+  }
+  listenersChanged_.notify_all();
+}
+
+bool EventStream::WaitUntilUnheldFor(std::chrono::milliseconds unheld) {
+  std::unique_lock lock(mutex_);
+  while (!closed_) {
+    if (!listeners_.empty()) {
+      listenersChanged_.wait(lock);
+    } else if (Clock::now() - unheldSince_ >= unheld) {
+      return true;
+    } else {
+      listenersChanged_.wait_until(lock, unheldSince_ + unheld);
+    }
+  }
+  return false;
 }
 
 void EventStream::Close() {
@@ -73,6 +92,7 @@ void EventStream::Close() {
     closed_ = true;
   }
   published_.notify_all();
+  listenersChanged_.notify_all();
 }
 
 }  // namespace mireloui::shell::devserver

@@ -35,6 +35,9 @@ class EventStream {
   void Serve(httplib::Response& response, StreamTiming timing = {});
   // Ends every stream, now and later: the server is stopping.
   void Close();
+  // Blocks until no listener has held a stream for `unheld` in a row (counted from the first moment
+  // none did, the stream's making included): true; or until Close(): false.
+  bool WaitUntilUnheldFor(std::chrono::milliseconds unheld);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -50,7 +53,9 @@ class EventStream {
 
   std::mutex mutex_;
   std::condition_variable published_;
+  std::condition_variable listenersChanged_;
   std::list<std::shared_ptr<Listener>> listeners_;
+  Clock::time_point unheldSince_ = Clock::now();
   bool closed_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "shell/devserver/server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <memory>
@@ -187,7 +186,7 @@ class Server::Impl {
   std::optional<RequestGuard> guard_;
   SessionGate* sessions_ = nullptr;
   std::atomic<bool> listenEnded_{false};
-  socket_t listeningSocket_ = -1;
+  socket_t listeningSocket_ = INVALID_SOCKET;
   BoundedHttpServer server_;
 };
 

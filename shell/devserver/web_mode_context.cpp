@@ -12,6 +12,7 @@ mirelo::Result<std::string> WebModeContext::OpenFileDialog(const FileDialogOptio
 
 mirelo::Error WebModeContext::BrowserOpenURL(const std::string& url) {
   fmt::print(stderr, "mireloui-devserver: open-url {}\n", url);
+  std::fflush(stderr);
   return {};
 }
 

@@ -93,5 +93,44 @@ TEST(EventStream, TheWebModeStreamsOnlyToItsOwnPage) {
   EXPECT_EQ(status, 200);
 }
 
+// A page in a tab of the default browser is gone once no listener has held the stream for the time
+// given: the wait ends only after the last listener left, and Close() ends it without that.
+TEST(EventStream, WaitsUntilNoListenerHeldTheStreamForTheTimeGiven) {
+  EventStream events;
+  httplib::Server server;
+  server.Get("/events", [&](const httplib::Request&, httplib::Response& response) {
+    events.Serve(response, {.check = std::chrono::milliseconds(10)});
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  std::atomic<bool> listening{false};
+  std::atomic<bool> left{false};
+  std::thread listener([&] {
+    httplib::Client client("127.0.0.1", port);
+    client.Get(
+        "/events", [&](const httplib::Response&) { return listening = true; },
+        [&](const char*, std::size_t) {
+          left = true;
+          return false;
+        });
+  });
+  while (!listening) events.Publish(R"({"event":"hello"})");
+  // Published again until the listener took one and left.
+  std::thread publishing([&] {
+    while (!left) events.Publish(R"({"event":"hello"})");
+  });
+  EXPECT_TRUE(events.WaitUntilUnheldFor(std::chrono::milliseconds(50)));
+  EXPECT_TRUE(left);
+  publishing.join();
+  listener.join();
+
+  EventStream closing;
+  std::thread closer([&] { closing.Close(); });
+  EXPECT_FALSE(closing.WaitUntilUnheldFor(std::chrono::hours(1)));
+  closer.join();
+  server.stop();
+  serving.join();
+}
+
 }  // namespace
 }  // namespace mireloui::testing

@@ -1,11 +1,11 @@
-#include "shell/devserver/stop_signal.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+
+#include "shell/devserver/stop_signal.h"
 
 namespace mireloui::shell::devserver {
 
@@ -31,31 +31,36 @@ void HandleStopSignals(void (*handler)(int)) {
 
 }  // namespace
 
+// A pipe: the signal handler and Request() write to it, Wait() reads.
+struct StopSignal::Wake {
+  int readEnd;
+  int writeEnd;
+};
+
 StopSignal::StopSignal() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) == 0) {
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-  }
-  wakeDescriptor = writeEnd_;
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  wake_ = std::make_unique<Wake>(Wake{ends[0], ends[1]});
+  wakeDescriptor = wake_->writeEnd;
   HandleStopSignals(WakeOnSignal);
 }
 
 StopSignal::~StopSignal() {
+  if (!wake_) return;
   HandleStopSignals(SIG_DFL);
   wakeDescriptor = -1;
-  close(readEnd_);
-  close(writeEnd_);
+  close(wake_->readEnd);
+  close(wake_->writeEnd);
 }
 
 void StopSignal::Request() {
   const char byte = 'q';
-  [[maybe_unused]] const auto written = write(writeEnd_, &byte, 1);
+  [[maybe_unused]] const auto written = write(wake_->writeEnd, &byte, 1);
 }
 
 void StopSignal::Wait() {
   char byte = 0;
-  while (read(readEnd_, &byte, 1) < 0 && errno == EINTR) {
+  while (read(wake_->readEnd, &byte, 1) < 0 && errno == EINTR) {
   }
 }
 

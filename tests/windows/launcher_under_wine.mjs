@@ -1,0 +1,112 @@
+// mireloui.exe under Wine with a stand-in browser of ours in place of Edge: the arguments it gets, the
+// one-time ticket, a second start handing over, the page's quit ending the browser, and the program
+// ending with the browser. Wine without a display gives no windows, so the program's polite ask to
+// close the browser's windows finds none and it ends the browser's job instead. The window folder is
+// the Wine user's own (%LOCALAPPDATA%\mireloui), so one run of this test at a time.
+// Usage: node launcher_under_wine.mjs WINE_RUN WINE_PREFIX MIRELOUI_EXE STAND_IN_EXE
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+
+const [wineRun, winePrefix, mireloui, standIn] = process.argv.slice(2);
+
+// A Windows path for a Linux one: Wine shows the root as drive Z.
+const windowsPath = (path) => 'Z:' + path.replaceAll('/', '\\');
+
+const folder = mkdtempSync(join(tmpdir(), 'mireloui-wine-'));
+const record = join(folder, 'record.txt');
+const env = {
+  ...process.env,
+  MIRELOUI_BROWSER: windowsPath(standIn),
+  STAND_IN_RECORD: windowsPath(record),
+};
+
+const programs = [];
+
+function startProgram() {
+  const program = spawn(wineRun, [winePrefix, mireloui], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  programs.push(program);
+  let errors = '';
+  program.stderr.on('data', (chunk) => (errors += chunk));
+  const ended = new Promise((resolve) => program.on('exit', (code) => resolve({ code, errors })));
+  return { program, ended };
+}
+
+const recordLines = () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : []);
+
+// Waits for the record to show the page loaded; fails when the program ends first.
+async function untilPageLoaded(run) {
+  let ended = null;
+  run.ended.then((outcome) => (ended = outcome));
+  for (;;) {
+    const lines = recordLines();
+    if (lines.some((line) => line.startsWith('page '))) return lines;
+    assert.equal(ended, null, `the program ended before the page loaded: ${JSON.stringify(ended)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The stand-in's Unix processes (Wine runs each Windows process as one), known by their arguments.
+function standInProcesses() {
+  return readdirSync('/proc')
+    .filter((entry) => /^\d+$/.test(entry))
+    .filter((pid) => {
+      try {
+        const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        return command.includes('stand-in-browser') && command.includes('--app=');
+      } catch {
+        return false;
+      }
+    });
+}
+
+// Starts the program and waits for the stand-in to load the page; the address it was given and the
+// session cookie it got.
+async function startWindow() {
+  rmSync(record, { force: true });
+  const run = startProgram();
+  const lines = await untilPageLoaded(run);
+  const start = lines[0].split(' ');
+  const app = start.find((argument) => argument.startsWith('--app=')).slice('--app='.length);
+  const [profile, size] = start.slice(1).filter((argument) => !argument.startsWith('--app='));
+  assert.match(profile, /^--user-data-dir=C:\\users\\[^\\]+\\AppData\\Local\\mireloui\/browser-profile$/);
+  assert.equal(size, '--window-size=800,850');
+  assert.match(app, /^http:\/\/127\.0\.0\.1:\d+\/\S+$/);
+  assert.match(lines[1], /^exchange 303 /);
+  assert.equal(lines[2], 'page 200');
+  return { ...run, app, cookie: lines[1].split(' ')[2].split(';')[0] };
+}
+
+try {
+  const first = await startWindow();
+  const ticketAgain = await fetch(first.app, { redirect: 'manual' });
+  assert.equal(ticketAgain.status, 403, 'a ticket is used once');
+
+  const second = startProgram();
+  const { code: secondCode, errors: secondErrors } = await second.ended;
+  assert.equal(secondCode, 0, secondErrors);
+  assert.match(secondErrors, /the program runs already; its window was brought forward/);
+  assert.ok(recordLines().includes('handed-over'), recordLines().join('\n'));
+
+  const quit = await fetch(new URL('/bridge/call', first.app), {
+    method: 'POST',
+    headers: { Cookie: first.cookie },
+    body: JSON.stringify({ name: 'runtime.Quit', args: [] }),
+  });
+  assert.equal(quit.status, 200, await quit.text());
+  const { code: firstCode, errors: firstErrors } = await first.ended;
+  assert.equal(firstCode, 0, firstErrors);
+  assert.deepEqual(standInProcesses(), [], 'the quit ends the browser');
+
+  const closing = await startWindow();
+  for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
+  const { code: closingCode, errors: closingErrors } = await closing.ended;
+  assert.equal(closingCode, 0, closingErrors);
+  console.log('mireloui.exe with a stand-in browser under Wine: passed');
+} finally {
+  for (const program of programs) program.kill('SIGKILL');
+  for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
+  rmSync(folder, { recursive: true, force: true });
+}

@@ -1,0 +1,76 @@
+// A stand-in for the browser that shows the program window on Windows. It records its arguments,
+// loads the address it is given as --app=... (trading the ticket for the cookie as a browser would),
+// and then stays until it is ended. A start on a profile that another stand-in runs on hands over and
+// ends, as the browser does. Every line of its record goes to the file named in STAND_IN_RECORD:
+//   start ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
+#include <httplib.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string recordPath;
+
+void Record(const std::string& line) {
+  std::ofstream record(recordPath, std::ios::app | std::ios::binary);
+  record << line << '\n';
+  if (!record.flush()) std::exit(3);
+}
+
+std::string OptionValue(const std::vector<std::string>& arguments, const std::string& prefix) {
+  for (const std::string& argument : arguments) {
+    if (argument.starts_with(prefix)) return argument.substr(prefix.size());
+  }
+  return {};
+}
+
+// The first process on a profile keeps its lock file open for itself alone; a later one cannot open it.
+bool FirstOnProfile(const std::string& profile) {
+  ::CreateDirectoryA(profile.c_str(), nullptr);
+  const HANDLE lock = ::CreateFileA((profile + "\\stand-in.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return lock != INVALID_HANDLE_VALUE;  // kept open until the process ends
+}
+
+void Load(const std::string& address) {
+  static const std::regex kAddress(R"(http://([0-9.]+):(\d+)(/.*))");
+  std::smatch parts;
+  if (!std::regex_match(address, parts, kAddress)) {
+    Record("bad-address " + address);
+    return;
+  }
+  httplib::Client client(parts[1].str(), std::stoi(parts[2].str()));
+  const httplib::Result exchange = client.Get(parts[3].str());
+  if (!exchange) {
+    Record("exchange failed");
+    return;
+  }
+  const std::string cookie = exchange->get_header_value("Set-Cookie");
+  Record("exchange " + std::to_string(exchange->status) + " " + cookie);
+  const httplib::Result page =
+      client.Get(exchange->get_header_value("Location"), {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  Record("page " + (page ? std::to_string(page->status) : std::string("failed")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* record = std::getenv("STAND_IN_RECORD");
+  if (record == nullptr) return 2;
+  recordPath = record;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string line = "start";
+  for (const std::string& argument : arguments) line += " " + argument;
+  Record(line);
+  if (!FirstOnProfile(OptionValue(arguments, "--user-data-dir="))) {
+    Record("handed-over");
+    return 0;
+  }
+  Load(OptionValue(arguments, "--app="));
+  ::Sleep(INFINITE);
+}
