@@ -13,4 +13,8 @@ namespace mirelo::platform {
 // ~/.config). Nothing is made.
 [[nodiscard]] Result<std::string> ConfigDirectory();
 
+// The folder for what the user's programs keep on this machine alone (on POSIX $XDG_CACHE_HOME when it
+// is an absolute path, else ~/.cache; on Windows %LOCALAPPDATA%). Nothing is made.
+[[nodiscard]] Result<std::string> LocalDataDirectory();
+
 }  // namespace mirelo::platform

@@ -25,4 +25,12 @@ Result<std::string> ConfigDirectory() {
   return {home.value + "/.config", {}};
 }
 
+Result<std::string> LocalDataDirectory() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
+    return {cache, {}};
+  Result<std::string> home = HomeDirectory();
+  if (home.error) return home;
+  return {home.value + "/.cache", {}};
+}
+
 }  // namespace mirelo::platform

@@ -29,4 +29,8 @@ Result<std::string> ConfigDirectory() {
   return KnownFolder(FOLDERID_RoamingAppData, "application data");
 }
 
+Result<std::string> LocalDataDirectory() {
+  return KnownFolder(FOLDERID_LocalAppData, "local application data");
+}
+
 }  // namespace mirelo::platform

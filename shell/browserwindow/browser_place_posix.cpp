@@ -18,16 +18,6 @@ constexpr const char* kSystemChromium = "/usr/bin/chromium";
 constexpr const char* kOpener = "/usr/bin/xdg-open";
 constexpr std::chrono::seconds kOpenerBound{10};
 
-// $XDG_CACHE_HOME when it is an absolute path, else ~/.cache.
-mirelo::Result<std::string> CacheDirectory() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    return {cache, {}};
-  }
-  mirelo::Result<std::string> home = mirelo::platform::HomeDirectory();
-  if (home.error) return home;
-  return {home.value + "/.cache", {}};
-}
-
 }  // namespace
 
 mirelo::Result<std::optional<std::string>> FindBrowser() {
@@ -43,7 +33,7 @@ mirelo::Result<std::optional<std::string>> FindBrowser() {
 }
 
 mirelo::Result<std::string> WindowFolder() {
-  mirelo::Result<std::string> cache = CacheDirectory();
+  mirelo::Result<std::string> cache = mirelo::platform::LocalDataDirectory();
   if (cache.error) return cache;
   const std::string folder = cache.value + "/mireloui";
   if (mirelo::Error failure = mirelo::platform::MakePrivateFolder(folder)) return {{}, failure};

@@ -1,12 +1,12 @@
 #include <windows.h>
-// After windows.h, which they need.
+// After windows.h, which it needs.
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <array>
 #include <optional>
 
 #include "mirelo/platform/files.h"
+#include "mirelo/platform/home.h"
 #include "mirelo/platform/support_windows.h"
 #include "shell/browserwindow/browser_place.h"
 
@@ -68,20 +68,6 @@ std::optional<std::wstring> InstalledPath(const KnownBrowser& browser) {
   return std::nullopt;
 }
 
-// The user's local application data folder (%LOCALAPPDATA%), as the user's profile says.
-mirelo::Result<std::string> LocalDataFolder() {
-  wchar_t* path = nullptr;
-  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path);
-  std::string found = SUCCEEDED(result) ? Utf8(path) : std::string();
-  ::CoTaskMemFree(path);
-  if (FAILED(result)) {
-    return {{},
-            mirelo::Error::Format("the local application data folder is not known: {}",
-                                  mirelo::platform::SystemMessage(static_cast<DWORD>(result)))};
-  }
-  return {std::move(found), {}};
-}
-
 }  // namespace
 
 mirelo::Result<std::optional<std::string>> FindBrowser() {
@@ -100,7 +86,7 @@ mirelo::Result<std::optional<std::string>> FindBrowser() {
 }
 
 mirelo::Result<std::string> WindowFolder() {
-  mirelo::Result<std::string> local = LocalDataFolder();
+  mirelo::Result<std::string> local = mirelo::platform::LocalDataDirectory();
   if (local.error) return local;
   const std::string folder = local.value + "\\mireloui";
   if (mirelo::Error failure = mirelo::platform::MakePrivateFolder(folder)) return {{}, failure};

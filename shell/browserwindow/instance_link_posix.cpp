@@ -13,6 +13,7 @@
 
 #include "mirelo/platform/file_lock.h"
 #include "shell/browserwindow/instance_link.h"
+#include "shell/browserwindow/show_request.h"
 
 namespace mireloui::shell::browserwindow {
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr const char* kLockName = "/window.lock";
 constexpr const char* kSocketName = "/window.sock";
-constexpr std::string_view kShowRequest = "show\n";
-constexpr std::string_view kShownAnswer = "ok\n";
 // A later start that connected but says nothing is not waited for longer than this.
 constexpr std::chrono::seconds kAskBound{2};
 constexpr std::chrono::milliseconds kRetryPause{50};
@@ -113,7 +112,7 @@ class PosixInstanceLink final : public InstanceLink {
     SetReceiveBound(peer, kAskBound);
     if (!FromThisUser(peer) || ReadLine(peer) != kShowRequest) return;
     const mirelo::Error failure = show();
-    WriteAll(peer, failure ? "error " + failure.Text() + "\n" : std::string(kShownAnswer));
+    WriteAll(peer, ShowAnswer(failure));
   }
 
   mirelo::platform::FileLock lock_;
@@ -189,12 +188,7 @@ mirelo::Error InstanceLink::AskToShow(const std::string& folder, std::chrono::mi
   WriteAll(socket.value, kShowRequest);
   const std::string answer = ReadLine(socket.value);
   ::close(socket.value);
-  if (answer == kShownAnswer) return {};
-  if (answer.starts_with("error ")) {
-    return mirelo::Error::Format("the running program cannot show its window: {}",
-                                 answer.substr(6, answer.size() - 7));
-  }
-  return mirelo::Error::Format("the running program did not answer at {}", path);
+  return ShowAnswerError(answer);
 }
 
 }  // namespace mireloui::shell::browserwindow

@@ -8,6 +8,7 @@
 #include "mirelo/platform/owner_only_windows.h"
 #include "mirelo/platform/support_windows.h"
 #include "shell/browserwindow/instance_link.h"
+#include "shell/browserwindow/show_request.h"
 
 namespace mireloui::shell::browserwindow {
 
@@ -16,8 +17,6 @@ namespace {
 using mirelo::platform::Handle;
 
 constexpr const char* kLockName = "\\window.lock";
-constexpr std::string_view kShowRequest = "show\n";
-constexpr std::string_view kShownAnswer = "ok\n";
 constexpr std::size_t kLongestLine = 512;
 // A later start that connected but says nothing is not waited for longer than this.
 constexpr std::chrono::seconds kAskBound{2};
@@ -120,7 +119,7 @@ class WindowsInstanceLink final : public InstanceLink {
   void Answer(const std::function<mirelo::Error()>& show) const {
     if (ReadLine(pipe_.Get(), kAskBound) != kShowRequest) return;
     const mirelo::Error failure = show();
-    WriteAll(pipe_.Get(), failure ? "error " + failure.Text() + "\n" : std::string(kShownAnswer));
+    WriteAll(pipe_.Get(), ShowAnswer(failure));
   }
 
   mirelo::platform::FileLock lock_;
@@ -174,12 +173,7 @@ mirelo::Error InstanceLink::AskToShow(const std::string& folder, std::chrono::mi
   WriteAll(owned.Get(), kShowRequest);
   const std::string answer = ReadLine(owned.Get(), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                        deadline - std::chrono::steady_clock::now()));
-  if (answer == kShownAnswer) return {};
-  if (answer.starts_with("error ")) {
-    return mirelo::Error::Format("the running program cannot show its window: {}",
-                                 answer.substr(6, answer.size() - 7));
-  }
-  return mirelo::Error::New("the running program did not answer");
+  return ShowAnswerError(answer);
 }
 
 }  // namespace mireloui::shell::browserwindow

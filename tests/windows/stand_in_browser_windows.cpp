@@ -3,14 +3,16 @@
 // and then stays until it is ended. A start on a profile that another stand-in runs on hands over and
 // ends, as the browser does. Every line of its record goes to the file named in STAND_IN_RECORD:
 //   start ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
+// httplib.h brings winsock2.h, which must come before windows.h.
 #include <httplib.h>
 #include <windows.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/shell/browserwindow/stand_in_page.h"
 
 namespace {
 
@@ -22,39 +24,12 @@ void Record(const std::string& line) {
   if (!record.flush()) std::exit(3);
 }
 
-std::string OptionValue(const std::vector<std::string>& arguments, const std::string& prefix) {
-  for (const std::string& argument : arguments) {
-    if (argument.starts_with(prefix)) return argument.substr(prefix.size());
-  }
-  return {};
-}
-
 // The first process on a profile keeps its lock file open for itself alone; a later one cannot open it.
 bool FirstOnProfile(const std::string& profile) {
   ::CreateDirectoryA(profile.c_str(), nullptr);
   const HANDLE lock = ::CreateFileA((profile + "\\stand-in.lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return lock != INVALID_HANDLE_VALUE;  // kept open until the process ends
-}
-
-void Load(const std::string& address) {
-  static const std::regex kAddress(R"(http://([0-9.]+):(\d+)(/.*))");
-  std::smatch parts;
-  if (!std::regex_match(address, parts, kAddress)) {
-    Record("bad-address " + address);
-    return;
-  }
-  httplib::Client client(parts[1].str(), std::stoi(parts[2].str()));
-  const httplib::Result exchange = client.Get(parts[3].str());
-  if (!exchange) {
-    Record("exchange failed");
-    return;
-  }
-  const std::string cookie = exchange->get_header_value("Set-Cookie");
-  Record("exchange " + std::to_string(exchange->status) + " " + cookie);
-  const httplib::Result page =
-      client.Get(exchange->get_header_value("Location"), {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-  Record("page " + (page ? std::to_string(page->status) : std::string("failed")));
 }
 
 }  // namespace
@@ -67,10 +42,10 @@ int main(int argc, char** argv) {
   std::string line = "start";
   for (const std::string& argument : arguments) line += " " + argument;
   Record(line);
-  if (!FirstOnProfile(OptionValue(arguments, "--user-data-dir="))) {
+  if (!FirstOnProfile(mireloui::testing::OptionValue(arguments, "--user-data-dir="))) {
     Record("handed-over");
     return 0;
   }
-  Load(OptionValue(arguments, "--app="));
+  mireloui::testing::LoadPage(mireloui::testing::OptionValue(arguments, "--app="), Record);
   ::Sleep(INFINITE);
 }

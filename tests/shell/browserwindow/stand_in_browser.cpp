@@ -6,16 +6,16 @@
 //   start PID ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
 //   asked-to-end      left
 #include <fcntl.h>
-#include <httplib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/shell/browserwindow/stand_in_page.h"
 
 namespace {
 
@@ -30,38 +30,11 @@ void Record(const std::string& line) {
   if (!written) std::exit(3);
 }
 
-std::string OptionValue(const std::vector<std::string>& arguments, const std::string& prefix) {
-  for (const std::string& argument : arguments) {
-    if (argument.starts_with(prefix)) return argument.substr(prefix.size());
-  }
-  return {};
-}
-
 // The first process on a profile keeps a lock in it; a later one finds it held.
 bool FirstOnProfile(const std::string& profile) {
   ::mkdir(profile.c_str(), 0700);
   const int lock = ::open((profile + "/stand-in.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   return lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;  // kept open until the process ends
-}
-
-void Load(const std::string& address) {
-  static const std::regex kAddress(R"(http://([0-9.]+):(\d+)(/.*))");
-  std::smatch parts;
-  if (!std::regex_match(address, parts, kAddress)) {
-    Record("bad-address " + address);
-    return;
-  }
-  httplib::Client client(parts[1].str(), std::stoi(parts[2].str()));
-  const httplib::Result exchange = client.Get(parts[3].str());
-  if (!exchange) {
-    Record("exchange failed");
-    return;
-  }
-  const std::string cookie = exchange->get_header_value("Set-Cookie");
-  Record("exchange " + std::to_string(exchange->status) + " " + cookie);
-  const httplib::Result page =
-      client.Get(exchange->get_header_value("Location"), {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-  Record("page " + (page ? std::to_string(page->status) : std::string("failed")));
 }
 
 }  // namespace
@@ -80,11 +53,11 @@ int main(int argc, char** argv) {
   std::string line = "start " + std::to_string(::getpid());
   for (const std::string& argument : arguments) line += " " + argument;
   Record(line);
-  if (!FirstOnProfile(OptionValue(arguments, "--user-data-dir="))) {
+  if (!FirstOnProfile(mireloui::testing::OptionValue(arguments, "--user-data-dir="))) {
     Record("handed-over");
     return 0;
   }
-  Load(OptionValue(arguments, "--app="));
+  mireloui::testing::LoadPage(mireloui::testing::OptionValue(arguments, "--app="), Record);
   int signal = 0;
   sigwait(&ends, &signal);
   Record(signal == SIGTERM ? "asked-to-end" : "left");
