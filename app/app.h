@@ -88,6 +88,9 @@ class App {
   // its batch in flight, or while it waits for the router. Does not wait itself. False when none was
   // running.
   bool StopRouteJob();
+  // The same for the router at this address, current or not: the page switched to another router
+  // while this one's job runs. False when none was running there.
+  bool StopRouteJobOn(const std::string& routerUrl);
 
   // The saved routers: name, address and login in the store file, the password only in the keyring.
   // No result ever holds a password. A keyring that is missing or locked leaves a router without a

@@ -29,6 +29,7 @@ shell::MethodTable BindApp(App& app) {
   methods.Bind("App.AddRouteList", app, &App::AddRouteList);
   methods.Bind("App.SyncRoutes", app, &App::SyncRoutes);
   methods.Bind("App.StopRouteJob", app, &App::StopRouteJob);
+  methods.Bind("App.StopRouteJobOn", app, &App::StopRouteJobOn);
   return methods;
 }
 

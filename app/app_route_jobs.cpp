@@ -40,4 +40,9 @@ bool App::StopRouteJob() {
   return routers_.Current()->RouteJobs().Stop();
 }
 
+bool App::StopRouteJobOn(const std::string& routerUrl) {
+  const std::shared_ptr<RouterSlot> router = routers_.Find(routerUrl);
+  return router && router->RouteJobs().Stop();
+}
+
 }  // namespace mireloui

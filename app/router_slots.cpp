@@ -18,6 +18,12 @@ std::shared_ptr<RouterSlot> RouterSlots::Current() const {
   return current_;
 }
 
+std::shared_ptr<RouterSlot> RouterSlots::Find(const std::string& url) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = slots_.find(mirelo::router::RouterKey(url));
+  return found == slots_.end() ? nullptr : found->second;
+}
+
 // Called with the mutex held (or from the constructor).
 std::shared_ptr<RouterSlot> RouterSlots::SlotFor(const std::string& key) {
   std::shared_ptr<RouterSlot>& slot = slots_[key];

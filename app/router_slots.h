@@ -19,6 +19,8 @@ class RouterSlots {
   // The slot of the router at this address (made on first use), the current one from now on.
   std::shared_ptr<RouterSlot> Choose(const std::string& url);
   std::shared_ptr<RouterSlot> Current() const;
+  // The slot of the router at this address; null when App has not worked with it.
+  std::shared_ptr<RouterSlot> Find(const std::string& url) const;
 
  private:
   std::shared_ptr<RouterSlot> SlotFor(const std::string& key);

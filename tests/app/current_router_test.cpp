@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,34 @@ TEST_F(CurrentRouterTest, SameCredentialsKeepTheSessionAndOthersReplaceIt) {
 
   EXPECT_TRUE(Quietly([&] { return app_.TestRouterConnection(SimRouter("wrong")); }));
   EXPECT_EQ(ListFetchesOfAnAwgCheck(SimRouter()), 1U) << "other credentials began a new session";
+}
+
+// The page switches routers while a route job runs on the first: the job runs on, the second router
+// answers meanwhile, and the job stops on its own router's stop, not on the current one's.
+TEST_F(CurrentRouterTest, AJobRunsOnWhileThePageWorksWithAnotherRouterAndStopsByItsAddress) {
+  SignIn();
+  std::string list;
+  for (int i = 0; i < 2000; ++i)
+    list += fmt::format("route ADD 10.7.{}.{} MASK 255.255.255.255 0.0.0.0\n", i / 256, i % 256);
+  const std::string file = files_.WriteFile("list.bat", list);
+  sim_.AddFault(
+      {.method = "POST", .path_prefix = "/rci/", .count = -1, .delay = std::chrono::milliseconds(50)});
+  auto adding =
+      std::async(std::launch::async, [&] { return app_.AddRouteList("Wireguard0", {file}, false); });
+  while (RequestsTo("POST", "/rci/").empty()) std::this_thread::yield();
+
+  ASSERT_GT(second_.Start("127.0.0.1", 0), 0);
+  const RouterConfig second{second_.BaseUrl(), mirelo::testing::kTestLogin, "second router"};
+  ASSERT_FALSE(app_.TestRouterConnection(second));
+  EXPECT_FALSE(app_.ShowWgInterfaces().error);
+  EXPECT_FALSE(app_.StopRouteJob()) << "the second router runs no job";
+  EXPECT_FALSE(app_.StopRouteJobOn("http://127.0.0.1:1")) << "a router never worked with";
+
+  EXPECT_TRUE(app_.StopRouteJobOn(sim_.BaseUrl()));
+  const mirelo::mirelorestapi::JobReport report = adding.get();
+  EXPECT_TRUE(report.stopped);
+  EXPECT_LT(report.added, 2000U);
+  EXPECT_EQ(app_.RouterSettings().URL, second_.BaseUrl()) << "the page still works with the second router";
 }
 
 // App keeps routers apart: a long operation on one router holds up neither a call to another router
