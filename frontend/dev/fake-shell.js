@@ -120,6 +120,10 @@
       stopAsked = true;
       return true;
     },
+    'App.StopRouteJobOn': () => {
+      stopAsked = true;
+      return true;
+    },
     'App.ListSavedRouters': () => ({ routers: savedRouters, keyringNote: '' }),
     'App.SaveRouter': ([config]) => {
       savedRouters.push({

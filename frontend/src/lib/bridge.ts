@@ -274,9 +274,15 @@ export async function StopRouteJob(): Promise<boolean> {
   return (await callApp('StopRouteJob')) === true;
 }
 
+/** Stops the route operation of the router at this address, whichever router the page works with now. */
+export async function StopRouteJobOn(routerUrl: string): Promise<boolean> {
+  return (await callApp('StopRouteJobOn', routerUrl)) === true;
+}
+
 // --- progress events (docs/bridge.md) ---
 
-export type ProgressEvent =
+/** Every event names the router whose operation sent it (its host and port). */
+export type ProgressEvent = { router?: string } & (
   | { event: 'step-started'; step: string; interfaceId: string; source: string; count: number }
   | {
       event: 'step-ended';
@@ -288,7 +294,8 @@ export type ProgressEvent =
       error: string | null;
     }
   | { event: 'count'; kind: 'commands-sent'; done: number; total: number }
-  | { event: 'note'; kind: string; text: string; count: number };
+  | { event: 'note'; kind: string; text: string; count: number }
+);
 
 type ProgressListener = (event: ProgressEvent) => void;
 

@@ -130,6 +130,8 @@ export class PageState {
   isRouterConnected = $state(false);
   /** The saved router the page works with, when it connected to one; its password stays in the program. */
   savedRouterName = $state('');
+  /** The router the running operation works on, as the page names it and by its address. */
+  jobRouter = $state({ name: '', url: '' });
 
   interfaces = $state<WgInterface[]>([]);
   isLoadingInterfaces = $state(false);
@@ -167,6 +169,21 @@ export class PageState {
     this.pendingAction = 'reconnect';
   }
 
+  /** The router the page works with, by its saved name or else its address. */
+  get routerName(): string {
+    return this.savedRouterName || this.routerConfig.url;
+  }
+
+  /** An operation runs while the page shows another screen (the user went on to another router). */
+  get isJobInBackground(): boolean {
+    return this.isProcessing && this.currentView !== 'progress';
+  }
+
+  /** Back to the running operation's progress. */
+  showJob() {
+    if (this.isProcessing) this.currentView = 'progress';
+  }
+
   /** The command-line edition's screen: what it is and ready commands for this router. */
   showCommandLine() {
     this.currentView = 'command-line';
@@ -183,6 +200,8 @@ export class PageState {
     void this.loadInterfaces();
     const view = this.pendingAction && VIEW_AFTER_CONNECTION[this.pendingAction];
     if (view) this.currentView = view;
+    // Switched from a running job's progress: home, with the job running on in its panel.
+    else if (this.currentView === 'progress') this.currentView = 'welcome';
     this.pendingAction = null;
   }
 
@@ -327,7 +346,7 @@ export class PageState {
     if (!this.isStoppable || this.stopRequested) return;
     this.stopRequested = true;
     try {
-      await bridge.StopRouteJob();
+      await bridge.StopRouteJobOn(this.jobRouter.url);
     } catch (failure) {
       console.error('stopping the route operation failed:', failure);
     }
@@ -353,9 +372,15 @@ export class PageState {
     this.isProcessing = true;
     this.isStoppable = stoppable;
     this.stopRequested = false;
+    this.jobRouter = { name: this.routerName, url: this.routerConfig.url };
     const progress = new JobProgress(undefined, estimateMs);
     this.progress = progress;
-    const events = bridge.listenToProgress((event) => progress.apply(event));
+    // The operation's own router is the first to speak; the page may go on to another router meanwhile.
+    let jobRouterKey: string | undefined;
+    const events = bridge.listenToProgress((event) => {
+      jobRouterKey ??= event.router;
+      if (event.router === jobRouterKey) progress.apply(event);
+    });
     this.eventsReady = settledOrAfter(events.ready, EVENT_STREAM_WAIT_MS);
     try {
       const outcome = await operation();

@@ -228,16 +228,41 @@ describe('route jobs over whole lists', () => {
     bridge.SyncRoutes.mockReturnValueOnce(call.promise);
 
     await page.stopRouteJob();
-    expect(bridge.StopRouteJob).not.toHaveBeenCalled();
+    expect(bridge.StopRouteJobOn).not.toHaveBeenCalled();
     const job = page.runRouteJob('sync');
     await Promise.all([page.stopRouteJob(), page.stopRouteJob()]);
-    expect(bridge.StopRouteJob).toHaveBeenCalledTimes(1);
+    expect(bridge.StopRouteJobOn).toHaveBeenCalledTimes(1);
     call.resolve({ ...bridge.REPORT, added: 50, notAdded: 70, stopped: true });
     await job;
 
     expect(page.currentView).toBe('stopped');
     expect(page.successMessage).toMatch(/^Синхронизация маршрутов остановлена\.\nДобавлено маршрутов: 50 из 120\./);
     expect([page.isProcessing, page.isStoppable]).toEqual([false, false]);
+  });
+
+  it('runs on under its router while the page goes on to another, and stops on its own router', async () => {
+    const page = pageWithLists();
+    page.savedRouterName = 'Дача';
+    const firstUrl = page.routerConfig.url;
+    const call = bridge.pending<JobReport>();
+    bridge.SyncRoutes.mockReturnValueOnce(call.promise);
+    const job = page.runRouteJob('sync');
+    bridge.emitProgress({ router: 'first:80', event: 'count', kind: 'commands-sent', done: 50, total: 121 });
+
+    page.reconnect();
+    page.routerConfig = { url: 'http://second', login: 'admin', password: 'other' };
+    page.proceedAfterConnection();
+    expect([page.currentView, page.isJobInBackground, page.jobRouter]).toEqual(['welcome', true, { name: 'Дача', url: firstUrl }]);
+    bridge.emitProgress({ router: 'second:80', event: 'count', kind: 'commands-sent', done: 1, total: 2 });
+    expect(page.progress?.sent).toBe(50);
+
+    await page.stopRouteJob();
+    expect(bridge.StopRouteJobOn).toHaveBeenCalledWith(firstUrl);
+    page.showJob();
+    expect(page.currentView).toBe('progress');
+    call.resolve({ ...bridge.REPORT, added: 50, notAdded: 70, stopped: true });
+    await job;
+    expect([page.currentView, page.isJobInBackground]).toEqual(['stopped', false]);
   });
 
   it('ends the original add on the stopped screen with the commands sent when the stop cut it short', async () => {
@@ -267,7 +292,7 @@ describe('route jobs over whole lists', () => {
 
     expect(page.isStoppable).toBe(false);
     await page.stopRouteJob();
-    expect(bridge.StopRouteJob).not.toHaveBeenCalled();
+    expect(bridge.StopRouteJobOn).not.toHaveBeenCalled();
     call.resolve();
     await creation;
   });

@@ -34,6 +34,7 @@ export const PreviewSyncRoutes = vi.fn<(id: string, sources: string[], aggregate
 export const AddRouteList = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
 export const SyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
 export const StopRouteJob = vi.fn();
+export const StopRouteJobOn = vi.fn();
 export const ListSavedRouters = vi.fn();
 export const SaveRouter = vi.fn();
 export const RenameSavedRouter = vi.fn();
@@ -94,6 +95,7 @@ const everyMethod = [
   AddRouteList,
   SyncRoutes,
   StopRouteJob,
+  StopRouteJobOn,
 ];
 
 beforeEach(() => {
@@ -119,6 +121,7 @@ beforeEach(() => {
   AddRouteList.mockResolvedValue(REPORT);
   SyncRoutes.mockResolvedValue({ ...REPORT, deleted: 1 });
   StopRouteJob.mockResolvedValue(true);
+  StopRouteJobOn.mockResolvedValue(true);
   ListSavedRouters.mockResolvedValue({ routers: [], keyringNote: '' });
   SaveRouter.mockResolvedValue({ passwordStored: true, note: '' });
   RenameSavedRouter.mockResolvedValue(undefined);
