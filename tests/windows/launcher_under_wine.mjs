@@ -1,6 +1,6 @@
 // mireloui.exe under Wine with a stand-in browser of ours in place of Edge: the arguments it gets, the
-// one-time ticket, a second start handing over, the page's quit ending the browser, and the program
-// ending with the browser. Wine without a display gives no windows, so the program's polite ask to
+// one-time ticket, a second start handing over, the page's quit ending the browser, Edge found where
+// Windows registers it, and the program ending with the browser. Wine without a display gives no windows, so the program's polite ask to
 // close the browser's windows finds none and it ends the browser's job instead. The window folder is
 // the Wine user's own (%LOCALAPPDATA%\mireloui), so one run of this test at a time.
 // Usage: node launcher_under_wine.mjs WINE_RUN WINE_PREFIX MIRELOUI_EXE STAND_IN_EXE
@@ -9,6 +9,8 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
+
+import { run } from './wine_support.mjs';
 
 const [wineRun, winePrefix, mireloui, standIn] = process.argv.slice(2);
 
@@ -23,10 +25,11 @@ const env = {
   STAND_IN_RECORD: windowsPath(record),
 };
 
+const edgeKey = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe';
 const programs = [];
 
-function startProgram() {
-  const program = spawn(wineRun, [winePrefix, mireloui], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+function startProgram(environment = env) {
+  const program = spawn(wineRun, [winePrefix, mireloui], { env: environment, stdio: ['ignore', 'ignore', 'pipe'] });
   programs.push(program);
   let errors = '';
   program.stderr.on('data', (chunk) => (errors += chunk));
@@ -37,9 +40,9 @@ function startProgram() {
 const recordLines = () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').filter(Boolean) : []);
 
 // Waits for the record to show the page loaded; fails when the program ends first.
-async function untilPageLoaded(run) {
+async function untilPageLoaded(started) {
   let ended = null;
-  run.ended.then((outcome) => (ended = outcome));
+  started.ended.then((outcome) => (ended = outcome));
   for (;;) {
     const lines = recordLines();
     if (lines.some((line) => line.startsWith('page '))) return lines;
@@ -64,10 +67,10 @@ function standInProcesses() {
 
 // Starts the program and waits for the stand-in to load the page; the address it was given and the
 // session cookie it got.
-async function startWindow() {
+async function startWindow(environment = env) {
   rmSync(record, { force: true });
-  const run = startProgram();
-  const lines = await untilPageLoaded(run);
+  const started = startProgram(environment);
+  const lines = await untilPageLoaded(started);
   const start = lines[0].split(' ');
   const app = start.find((argument) => argument.startsWith('--app=')).slice('--app='.length);
   const [profile, size] = start.slice(1).filter((argument) => !argument.startsWith('--app='));
@@ -76,7 +79,7 @@ async function startWindow() {
   assert.match(app, /^http:\/\/127\.0\.0\.1:\d+\/\S+$/);
   assert.match(lines[1], /^exchange 303 /);
   assert.equal(lines[2], 'page 200');
-  return { ...run, app, cookie: lines[1].split(' ')[2].split(';')[0] };
+  return { ...started, app, cookie: lines[1].split(' ')[2].split(';')[0] };
 }
 
 try {
@@ -100,12 +103,18 @@ try {
   assert.equal(firstCode, 0, firstErrors);
   assert.deepEqual(standInProcesses(), [], 'the quit ends the browser');
 
-  const closing = await startWindow();
+  // Edge as Windows registers it (App Paths) when no browser is named; the user closing it ends the program.
+  const registered = await run(wineRun, [winePrefix, 'reg', 'add', edgeKey, '/ve', '/d', windowsPath(standIn), '/f']);
+  assert.equal(registered.status, 0, registered.err);
+  const withoutNamedBrowser = { ...env };
+  delete withoutNamedBrowser.MIRELOUI_BROWSER;
+  const closing = await startWindow(withoutNamedBrowser);
   for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
   const { code: closingCode, errors: closingErrors } = await closing.ended;
   assert.equal(closingCode, 0, closingErrors);
   console.log('mireloui.exe with a stand-in browser under Wine: passed');
 } finally {
+  await run(wineRun, [winePrefix, 'reg', 'delete', edgeKey, '/f']);
   for (const program of programs) program.kill('SIGKILL');
   for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
   rmSync(folder, { recursive: true, force: true });
