@@ -18,13 +18,18 @@ if(WIN32)
   add_library(httplib_headers INTERFACE)
   target_include_directories(httplib_headers SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
   target_link_libraries(httplib_headers INTERFACE ws2_32 Threads::Threads)
+  # mirelo apply's plans: toml++'s headers, copied from Debian's package, used header-only.
+  find_path(TOMLPLUSPLUS_INCLUDE_DIR toml++/toml.h REQUIRED)
+  add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
+  target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE ${TOMLPLUSPLUS_INCLUDE_DIR})
+  target_compile_definitions(tomlplusplus::tomlplusplus INTERFACE TOML_HEADER_ONLY=1)
 else()
   find_package(PkgConfig REQUIRED)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto SSL)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
   pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
-  # mirelo apply's plans; header-only.
+  # mirelo apply's plans.
   find_package(tomlplusplus 3 REQUIRED)
 
   # Debian ships cpp-httplib as a compiled library (libcpp-httplib.so) built with OpenSSL, zlib and brotli:

@@ -1,5 +1,7 @@
 // mirelo.exe under Wine against the Linux router simulator on loopback: check signs in and names the
-// router, routes sync adds the list's routes and deletes the one that is not in it, and saves.
+// router, routes sync adds the list's routes and deletes the one that is not in it, and saves; a
+// router saved under a Cyrillic name keeps its password in the Credential Manager, and a plan syncs
+// it by that name with no password in the environment.
 // Usage: node mirelo_under_wine.mjs WINE_RUN WINE_PREFIX MIRELO_EXE ROUTER_SIM
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,15 +13,43 @@ import { run, startRouterSimulator } from './wine_support.mjs';
 const [wineRun, winePrefix, mireloExe, routerSim] = process.argv.slice(2);
 const password = 'wine-test-password';
 
-function runMirelo(url, args) {
-  const env = { ...process.env, MIRELO_ROUTER: url, MIRELO_LOGIN: 'admin', MIRELO_PASSWORD: password, NO_COLOR: '1' };
-  return run(wineRun, [winePrefix, mireloExe, ...args], env);
+// Runs mirelo.exe with the simulator's address and the password in the environment, or with only
+// what `env` gives when it is passed; `input` goes to standard input.
+function runMirelo(url, args, { env, input } = {}) {
+  env ??= { MIRELO_ROUTER: url, MIRELO_LOGIN: 'admin', MIRELO_PASSWORD: password };
+  return run(wineRun, [winePrefix, mireloExe, ...args], { ...process.env, ...env, NO_COLOR: '1' }, input);
 }
 
 async function control(url, path, body) {
   const reply = await fetch(url + path, body ? { method: 'POST', body: JSON.stringify(body) } : {});
   assert.equal(reply.status, 200, `${path}: ${reply.status}`);
   return reply.json();
+}
+
+async function savedRoutes(url) {
+  const state = await control(url, '/_sim/state');
+  return state.saved_routes.map((route) => `${route.network}/${route.mask}`).sort();
+}
+
+// Saves the simulator as "офис" with its password, applies a plan that names it, and forgets it.
+async function syncSavedRouterByPlan(url, folder) {
+  const add = await runMirelo(url, ['routers', 'add', 'офис', '--router', url, '--login', 'admin', '--password-stdin'], {
+    env: {},
+    input: password + '\n',
+  });
+  assert.equal(add.status, 0, add.err);
+  try {
+    writeFileSync(join(folder, 'office.bat'), 'route ADD 10.2.0.0 MASK 255.255.0.0 0.0.0.0\r\n');
+    const plan = join(folder, 'plan.toml');
+    writeFileSync(plan, `[routers."офис"]\ninterface = "Wireguard0"\nsources = ["office.bat"]\nallow-delete = true\n`);
+    const apply = await runMirelo(url, ['apply', windowsPath(plan)], { env: {} });
+    assert.equal(apply.status, 0, apply.out + apply.err);
+    assert.match(apply.out, /офис/);
+    assert.deepEqual(await savedRoutes(url), ['10.2.0.0/255.255.0.0']);
+  } finally {
+    const forget = await runMirelo(url, ['routers', 'forget', 'офис'], { env: {} });
+    assert.equal(forget.status, 0, forget.err);
+  }
 }
 
 // A Windows path for a Linux one: Wine shows the root as drive Z.
@@ -40,10 +70,10 @@ try {
   assert.equal(sync.status, 0, sync.err);
   assert.equal(sync.out, 'Wireguard0: 2 routes added, 1 deleted\r\n');
 
-  const state = await control(url, '/_sim/state');
-  const saved = state.saved_routes.map((route) => `${route.network}/${route.mask}`).sort();
-  assert.deepEqual(saved, ['10.1.1.0/255.255.255.0', '10.1.2.0/255.255.255.0']);
-  console.log('mirelo.exe check and routes sync under Wine: passed');
+  assert.deepEqual(await savedRoutes(url), ['10.1.1.0/255.255.255.0', '10.1.2.0/255.255.255.0']);
+
+  await syncSavedRouterByPlan(url, folder);
+  console.log('mirelo.exe check, routes sync, routers and apply under Wine: passed');
 } finally {
   sim.kill();
   rmSync(folder, { recursive: true, force: true });

@@ -18,9 +18,11 @@ export function startRouterSimulator(routerSim, password) {
   });
 }
 
-// Runs a program to its end; resolves with its exit status and what it wrote.
-export function run(program, args, env = process.env) {
-  const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+// Runs a program to its end, `input` on its standard input; resolves with its exit status and what
+// it wrote.
+export function run(program, args, env = process.env, input = '') {
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  child.stdin.end(input);
   let out = '';
   let err = '';
   child.stdout.on('data', (chunk) => (out += chunk));
