@@ -13,7 +13,7 @@
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/mirelospinner/console_progress.h"
-#include "tests/support/temp_directory.h"
+#include "tests/support/scoped_home.h"
 #include "tools/router-sim/router_sim.h"
 
 namespace mirelo::testing {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "mirelo/platform/file_lock.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/temp_directory.h"
 
 namespace mirelo::routers {

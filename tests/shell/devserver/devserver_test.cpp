@@ -14,6 +14,7 @@
 #include "tests/shell/devserver/devserver_process.h"
 #include "tests/shell/devserver/raw_connection.h"
 #include "tests/support/router_fixture.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/temp_directory.h"
 
 namespace mireloui::testing {

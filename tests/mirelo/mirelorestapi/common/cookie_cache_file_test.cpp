@@ -11,6 +11,7 @@
 #include "mirelo/crypto/digest.h"
 #include "mirelo/mirelorestapi/common/current_session.h"
 #include "mirelo/platform/files.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
