@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -141,7 +142,9 @@ TEST(IniFileLoad, ReadsTheFileAndReportsAMissingOne) {
   EXPECT_EQ(loaded.value.GetSection("Peer").value.Key("Endpoint").value, "a:1");
 
   Result<File> missing = File::Load(directory.Path() + "/absent.conf");
-  EXPECT_EQ(missing.error.Text(), "open " + directory.Path() + "/absent.conf: No such file or directory");
+  // The reason is the system's own text: POSIX's, or Windows' for ERROR_FILE_NOT_FOUND.
+  EXPECT_THAT(missing.error.Text(), ::testing::AnyOf("open " + directory.Path() + "/absent.conf: No such file or directory",
+                                                     "open " + directory.Path() + "/absent.conf: File not found"));
 }
 
 }  // namespace
