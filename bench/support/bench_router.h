@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
-#include "tests/support/temp_directory.h"
+#include "tests/support/scoped_home.h"
 #include "tools/router-sim/router_sim.h"
 
 namespace mirelo::bench {

@@ -14,7 +14,8 @@ namespace {
 // "mirelo-test-" and 16 random hex digits: a name nobody else picks.
 std::string RandomFolderName() {
   const Result<std::string> bytes = platform::RandomBytes(8);
-  if (bytes.error) throw std::runtime_error("no random bytes for a temporary directory: " + bytes.error.Text());
+  if (bytes.error)
+    throw std::runtime_error("no random bytes for a temporary directory: " + bytes.error.Text());
   return "mirelo-test-" + crypto::HexText(bytes.value);
 }
 
@@ -22,7 +23,8 @@ std::string RandomFolderName() {
 
 TempDirectory::TempDirectory() {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / RandomFolderName();
-  if (!std::filesystem::create_directory(path)) throw std::runtime_error("cannot create a temporary directory");
+  if (!std::filesystem::create_directory(path))
+    throw std::runtime_error("cannot create a temporary directory");
   path_ = platform::Utf8FromPath(path);
 }
 

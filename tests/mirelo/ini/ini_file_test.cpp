@@ -143,8 +143,9 @@ TEST(IniFileLoad, ReadsTheFileAndReportsAMissingOne) {
 
   Result<File> missing = File::Load(directory.Path() + "/absent.conf");
   // The reason is the system's own text: POSIX's, or Windows' for ERROR_FILE_NOT_FOUND.
-  EXPECT_THAT(missing.error.Text(), ::testing::AnyOf("open " + directory.Path() + "/absent.conf: No such file or directory",
-                                                     "open " + directory.Path() + "/absent.conf: File not found"));
+  EXPECT_THAT(missing.error.Text(),
+              ::testing::AnyOf("open " + directory.Path() + "/absent.conf: No such file or directory",
+                               "open " + directory.Path() + "/absent.conf: File not found"));
 }
 
 }  // namespace
