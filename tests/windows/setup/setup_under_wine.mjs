@@ -61,6 +61,7 @@ try {
   const installedFiles = [
     ...programs.map((program) => `${installDir}\\bin\\${program}`),
     `${installDir}\\user-path.exe`,
+    `${installDir}\\licences.txt`,
     `${installDir}\\uninstall.exe`,
   ].map(linuxPath);
   const withWindow = programs.includes('mireloui.exe');
@@ -70,6 +71,11 @@ try {
   await succeeds('the silent install', wine(setupExe, '/S'));
   await programsEnded();
   for (const file of installedFiles) assert.ok(existsSync(file), `${file} was not installed`);
+  // The libraries linked into the programs ask for their notices to travel with them.
+  const licences = readFileSync(linuxPath(`${installDir}\\licences.txt`), 'utf8');
+  for (const library of ['curl', 're2', 'fmtlib', 'libz-mingw-w64-dev', 'mingw-w64-x86-64-dev']) {
+    assert.match(licences, new RegExp(`===== ${library}: `), `licences.txt lacks ${library}`);
+  }
   assert.equal(existsSync(shortcut), withWindow, `the Start-menu entry ${withWindow ? 'is missing' : 'was made'}`);
   assert.equal(await userPath(), `${originalPath};${installDir}\\bin`);
   assert.ok(await keyExists(uninstallKey), 'no uninstall entry');
