@@ -3,10 +3,12 @@
 import { spawn } from 'node:child_process';
 
 // Starts the simulator on a free loopback port; resolves with it and its address, from its first line.
+// It ends with this script, however the script ends: left running, it would hold CTest's output open.
 export function startRouterSimulator(routerSim, password) {
   const sim = spawn(routerSim, ['--listen', '127.0.0.1:0', '--password', password, '--wireguard', '1'], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
+  process.on('exit', () => sim.kill());
   return new Promise((resolve, reject) => {
     let text = '';
     sim.stdout.on('data', (chunk) => {
