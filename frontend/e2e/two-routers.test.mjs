@@ -64,8 +64,11 @@ describe('two routers journey', () => {
     assert.equal((await second.state()).commands.length, 0, 'the second router was sent no route');
   });
 
-  test("the job's panel stops it on its own router", async () => {
+  test("the job's panel stops it on its own router, and keeps its result until asked for it", async () => {
     await jobPanel().getByRole('button', { name: 'Остановить', exact: true }).click();
+    await jobPanel().getByText('остановлена').waitFor();
+    await seeHeading(page, 'Интерфейсы (4)', 3);
+    await jobPanel().getByRole('button', { name: 'Показать результат', exact: true }).click();
     await seeHeading(page, '⏹️ Остановлено');
     const message = await textOf(page.locator('.message'));
     const [, sent] = message.match(/Отправлено команд: (\d+) из (\d+)/) ?? [];

@@ -32,4 +32,27 @@ describe('BackgroundJob', () => {
     expect(screen.getByRole('status').textContent?.replace(/\s+/g, ' ').trim()).toBe('⏳ Идет операция на роутере http://192.168.1.1');
     expect(button('Останавливаем...').disabled).toBe(true);
   });
+
+  it('once ended, tells how and offers the result instead of the progress', async () => {
+    const cases = [
+      { view: 'success', text: '✅ Операция на роутере Дача завершена' },
+      { view: 'stopped', text: '⏹️ Операция на роутере Дача остановлена' },
+      { view: 'error', text: '❌ Операция на роутере Дача завершилась с ошибкой' },
+    ] as const;
+    for (const { view, text } of cases) {
+      const onshow = vi.fn();
+      const { unmount } = render(BackgroundJob, {
+        routerName: 'Дача',
+        progress: null,
+        stopRequested: false,
+        onshow,
+        outcome: { view, message: 'итог' },
+      });
+      expect(screen.getByRole('status').textContent?.replace(/\s+/g, ' ').trim()).toBe(text);
+      expect(screen.queryByRole('button', { name: /Остановить/ })).toBeNull();
+      await click('Показать результат');
+      expect(onshow).toHaveBeenCalledTimes(1);
+      unmount();
+    }
+  });
 });

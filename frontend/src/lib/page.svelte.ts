@@ -28,9 +28,15 @@ export type LastAction = 'create-awg' | 'add-routes';
 export type RouteForm = 'menu' | 'add-routes' | 'sync-routes';
 
 /** How an operation ends: the screen to show and its text. */
-interface Outcome {
+export interface Outcome {
   view: View;
   message: string;
+}
+
+/** An operation that ended on its router while the page worked with another: shown when asked. */
+export interface BackgroundOutcome {
+  routerName: string;
+  outcome: Outcome;
 }
 
 const FORM_OF_JOB: Record<RouteJobKind, RouteForm> = { add: 'add-routes', sync: 'sync-routes' };
@@ -132,6 +138,8 @@ export class PageState {
   savedRouterName = $state('');
   /** The router the running operation works on, as the page names it and by its address. */
   jobRouter = $state({ name: '', url: '' });
+  /** How the last operation ended, kept here when the page had gone on to another router by then. */
+  backgroundOutcome = $state<BackgroundOutcome | null>(null);
 
   interfaces = $state<WgInterface[]>([]);
   isLoadingInterfaces = $state(false);
@@ -182,6 +190,14 @@ export class PageState {
   /** Back to the running operation's progress. */
   showJob() {
     if (this.isProcessing) this.currentView = 'progress';
+  }
+
+  /** The screen of an operation that ended on another router than the page's. */
+  showBackgroundOutcome() {
+    if (!this.backgroundOutcome) return;
+    const { outcome } = this.backgroundOutcome;
+    this.backgroundOutcome = null;
+    this.show(outcome);
   }
 
   /** The command-line edition's screen: what it is and ready commands for this router. */
@@ -384,10 +400,10 @@ export class PageState {
     this.eventsReady = settledOrAfter(events.ready, EVENT_STREAM_WAIT_MS);
     try {
       const outcome = await operation();
-      this.show(typeof outcome === 'string' ? { view: 'success', message: outcome } : outcome);
+      this.end(typeof outcome === 'string' ? { view: 'success', message: outcome } : outcome);
     } catch (failure) {
       console.error(`operation ${action} failed:`, failure);
-      this.show(this.stopRequested ? this.stoppedOutcome(failure) : { view: 'error', message: describeError(failure) });
+      this.end(this.stopRequested ? this.stoppedOutcome(failure) : { view: 'error', message: describeError(failure) });
     } finally {
       events.stop();
       this.isProcessing = false;
@@ -402,6 +418,15 @@ export class PageState {
       ? [`Отправлено команд: ${progress.sent} из ${progress.total}, остальные ${progress.total - progress.sent} не отправлены.`]
       : [];
     return { view: 'stopped', message: [STOPPED_TEXT, ...sent, describeError(failure)].join('\n') };
+  }
+
+  /**
+   * Shows the outcome, unless the page went on to another router meanwhile and shows something else
+   * than this operation's progress: then it waits in the panel, and the screen stays as it is.
+   */
+  private end(outcome: Outcome) {
+    if (this.currentView === 'progress' || this.routerConfig.url === this.jobRouter.url) this.show(outcome);
+    else this.backgroundOutcome = { routerName: this.jobRouter.name, outcome };
   }
 
   private show({ view, message }: Outcome) {

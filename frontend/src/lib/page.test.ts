@@ -265,6 +265,27 @@ describe('route jobs over whole lists', () => {
     expect([page.currentView, page.isJobInBackground]).toEqual(['stopped', false]);
   });
 
+  it('keeps the outcome of a job that ends behind another router in the panel until it is asked for', async () => {
+    const page = pageWithLists();
+    page.savedRouterName = 'Дача';
+    const call = bridge.pending<JobReport>();
+    bridge.SyncRoutes.mockReturnValueOnce(call.promise);
+    const job = page.runRouteJob('sync');
+    page.reconnect();
+    page.routerConfig = { url: 'http://second', login: 'admin', password: 'other' };
+    page.proceedAfterConnection();
+    page.startHomeAction('wg-interfaces');
+
+    call.resolve({ ...bridge.REPORT, added: 120 });
+    await job;
+    expect(page.currentView).toBe('wg-interfaces');
+    expect(page.backgroundOutcome).toMatchObject({ routerName: 'Дача', outcome: { view: 'success' } });
+
+    page.showBackgroundOutcome();
+    expect([page.currentView, page.backgroundOutcome]).toEqual(['success', null]);
+    expect(page.successMessage).toMatch(/120/);
+  });
+
   it('ends the original add on the stopped screen with the commands sent when the stop cut it short', async () => {
     const page = pageWithLists();
     const call = bridge.pending<void>();
