@@ -62,7 +62,8 @@ struct Note {
 };
 
 enum class CountKind {
-  CommandsSent,  // commands of a batch sent so far, of all the batch's commands
+  CommandsSent,     // commands of a batch sent so far, of all the batch's commands
+  NetworksPlanned,  // listed networks the route planner has weighed so far, of all of them
 };
 
 struct Count {
