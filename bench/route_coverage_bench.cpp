@@ -6,63 +6,16 @@
 // size plus the highest extra heap use during the operation, divided by the text's size.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <random>
 
+#include "bench/support/counting_heap.h"
 #include "mirelo/mirelorestapi/ip/route_conversion.h"
 #include "mirelo/mirelorestapi/ip/route_coverage.h"
 #include "mirelo/mirelorestapi/ip/route_list.h"
 #include "mirelo/mirelorestapi/ip/route_pattern.h"
 #include "mirelo/platform/files.h"
-
-// --- heap accounting: every allocation of this program goes through these ---
-
-namespace {
-
-std::atomic<std::size_t> liveHeap{0};
-std::atomic<std::size_t> peakHeap{0};
-
-void* CountedAllocate(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const std::size_t live = liveHeap.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-  std::size_t peak = peakHeap.load();
-  while (live > peak && !peakHeap.compare_exchange_weak(peak, live)) {
-  }
-  return block;
-}
-
-void CountedFree(void* block) {
-  if (block == nullptr) return;
-  liveHeap.fetch_sub(malloc_usable_size(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAllocate(size);
-}
-void operator delete(void* block) noexcept {
-  CountedFree(block);
-}
-void operator delete[](void* block) noexcept {
-  CountedFree(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  CountedFree(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  CountedFree(block);
-}
 
 namespace {
 
@@ -201,10 +154,9 @@ void ReportLines(benchmark::State& state, std::size_t lines) {
 
 void RunIndexed(benchmark::State& state, const Workload& workload, std::size_t lines) {
   std::size_t commands = 0;
-  const std::size_t before = liveHeap.load();  // the workloads made so far, this one included
-  peakHeap.store(before);
+  const std::size_t before = mirelo::bench::ResetHeapPeak();  // the workloads made so far, this one included
   for (auto _ : state) benchmark::DoNotOptimize(commands = PlanWithIndex(workload));
-  const auto extra = static_cast<double>(peakHeap.load() - before);
+  const auto extra = static_cast<double>(mirelo::bench::PeakHeap() - before);
   state.counters["peak_per_text"] =
       (extra + static_cast<double>(workload.text.capacity())) / static_cast<double>(workload.text.size());
   state.counters["commands"] = static_cast<double>(commands);
