@@ -74,16 +74,21 @@ class App {
   mirelo::Result<std::string> OpenBatFileDialog();
 
   // Route jobs over whole lists (files and http(s) URLs): a preview that sends no command, add, and
-  // sync; the report says what was applied, also when the job was stopped or failed part way.
+  // sync; the report says what was applied, also when the job was stopped or failed part way. The
+  // settings may be left out of a call (see RouteJobSettings).
   mirelo::Result<mirelo::mirelorestapi::RoutePreview> PreviewRoutes(const std::string& interfaceId,
                                                                     const std::vector<std::string>& sources,
-                                                                    bool aggregate);
+                                                                    bool aggregate,
+                                                                    const RouteJobSettings& settings = {});
   mirelo::Result<mirelo::mirelorestapi::SyncPreview> PreviewSyncRoutes(
-      const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate);
+      const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate,
+      const RouteJobSettings& settings = {});
   mirelo::mirelorestapi::JobReport AddRouteList(const std::string& interfaceId,
-                                                const std::vector<std::string>& sources, bool aggregate);
+                                                const std::vector<std::string>& sources, bool aggregate,
+                                                const RouteJobSettings& settings = {});
   mirelo::mirelorestapi::JobReport SyncRoutes(const std::string& interfaceId,
-                                              const std::vector<std::string>& sources, bool aggregate);
+                                              const std::vector<std::string>& sources, bool aggregate,
+                                              const RouteJobSettings& settings = {});
   // Stops the current router's running route operation (route jobs, AddRoutes, DeleteRoutes) after
   // its batch in flight, or while it waits for the router. Does not wait itself. False when none was
   // running.

@@ -24,10 +24,10 @@ shell::MethodTable BindApp(App& app) {
   methods.Bind("App.ActivateAWGInterface", app, &App::ActivateAWGInterface);
   methods.Bind("App.ShowWgInterfaces", app, &App::ShowWgInterfaces);
   methods.Bind("App.OpenFileDialog", app, &App::OpenFileDialog);
-  methods.Bind("App.PreviewRoutes", app, &App::PreviewRoutes);
-  methods.Bind("App.PreviewSyncRoutes", app, &App::PreviewSyncRoutes);
-  methods.Bind("App.AddRouteList", app, &App::AddRouteList);
-  methods.Bind("App.SyncRoutes", app, &App::SyncRoutes);
+  methods.BindOptionalLast("App.PreviewRoutes", app, &App::PreviewRoutes);
+  methods.BindOptionalLast("App.PreviewSyncRoutes", app, &App::PreviewSyncRoutes);
+  methods.BindOptionalLast("App.AddRouteList", app, &App::AddRouteList);
+  methods.BindOptionalLast("App.SyncRoutes", app, &App::SyncRoutes);
   methods.Bind("App.StopRouteJob", app, &App::StopRouteJob);
   methods.Bind("App.StopRouteJobOn", app, &App::StopRouteJobOn);
   return methods;

@@ -8,31 +8,41 @@ using mirelo::mirelorestapi::JobReport;
 using mirelo::mirelorestapi::RouteJobOptions;
 using mirelo::router::InterfaceRouteJobs;
 
+namespace {
+
+RouteJobOptions JobOptions(bool aggregate, const RouteJobSettings& settings) {
+  return {.aggregate = aggregate, .includeGuarded = settings.IncludeGuarded};
+}
+
+}  // namespace
+
 mirelo::Result<mirelo::mirelorestapi::RoutePreview> App::PreviewRoutes(
-    const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
+    const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate,
+    const RouteJobSettings& settings) {
   return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.PreviewAdd(sources, RouteJobOptions{aggregate});
+    return jobs.PreviewAdd(sources, JobOptions(aggregate, settings));
   });
 }
 
 mirelo::Result<mirelo::mirelorestapi::SyncPreview> App::PreviewSyncRoutes(
-    const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate) {
+    const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate,
+    const RouteJobSettings& settings) {
   return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.PreviewSync(sources, RouteJobOptions{aggregate});
+    return jobs.PreviewSync(sources, JobOptions(aggregate, settings));
   });
 }
 
 JobReport App::AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources,
-                            bool aggregate) {
+                            bool aggregate, const RouteJobSettings& settings) {
   return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.Add(sources, RouteJobOptions{aggregate});
+    return jobs.Add(sources, JobOptions(aggregate, settings));
   });
 }
 
 JobReport App::SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources,
-                          bool aggregate) {
+                          bool aggregate, const RouteJobSettings& settings) {
   return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.Sync(sources, RouteJobOptions{aggregate});
+    return jobs.Sync(sources, JobOptions(aggregate, settings));
   });
 }
 

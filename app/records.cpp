@@ -35,6 +35,10 @@ constexpr std::tuple kRouteConfigMembers{
     JsonMember{"batUrls", &RouteConfig::BatUrls},
 };
 
+constexpr std::tuple kRouteJobSettingsMembers{
+    JsonMember{"includeGuarded", &RouteJobSettings::IncludeGuarded},
+};
+
 }  // namespace
 
 void from_json(const nlohmann::json& json, RouterConfig& record) {
@@ -67,6 +71,10 @@ void from_json(const nlohmann::json& json, AWGConfig& record) {
 
 void from_json(const nlohmann::json& json, RouteConfig& record) {
   ReadRecord(json, record, kRouteConfigMembers);
+}
+
+void from_json(const nlohmann::json& json, RouteJobSettings& record) {
+  ReadRecord(json, record, kRouteJobSettingsMembers);
 }
 
 void to_json(nlohmann::ordered_json& json, const DeleteRoutesResult& record) {

@@ -27,6 +27,11 @@ struct RouteConfig {
   std::vector<std::string> BatUrls;
 };
 
+// The options object of the route-job methods; a call may leave it out.
+struct RouteJobSettings {
+  bool IncludeGuarded = false;
+};
+
 struct DeleteRoutesResult {
   std::int64_t RoutesDeleted = 0;
   std::string Message;
@@ -80,6 +85,7 @@ void to_json(nlohmann::ordered_json& json, const SavedRouterList& record);
 void to_json(nlohmann::ordered_json& json, const SavedRouterOutcome& record);
 void from_json(const nlohmann::json& json, AWGConfig& record);
 void from_json(const nlohmann::json& json, RouteConfig& record);
+void from_json(const nlohmann::json& json, RouteJobSettings& record);
 void to_json(nlohmann::ordered_json& json, const DeleteRoutesResult& record);
 void to_json(nlohmann::ordered_json& json, const WgInterface& record);
 

@@ -14,7 +14,8 @@
 namespace mirelo::cli {
 namespace {
 
-constexpr const char* kRouterKeys = "interface, sources, aggregate, allow-delete, password-file";
+constexpr const char* kRouterKeys =
+    "interface, sources, aggregate, include-guarded, allow-delete, password-file";
 
 // Collects the plan's faults, each with the file and line it is on.
 class PlanFaults {
@@ -100,6 +101,8 @@ void ReadRouterKey(const std::string& key, const toml::node& node, const std::fi
     ReadSources(node, planFolder, router, faults);
   } else if (key == "aggregate") {
     ReadFlag(node, key, router.aggregate, faults);
+  } else if (key == "include-guarded") {
+    ReadFlag(node, key, router.includeGuarded, faults);
   } else if (key == "allow-delete") {
     ReadFlag(node, key, router.allowDelete, faults);
   } else if (key == "password-file") {

@@ -13,6 +13,7 @@
 //   interface = "Wireguard0"
 //   sources = ["lists/blocked.bat", "https://example.org/list.bat"]
 //   aggregate = true
+//   include-guarded = false
 //   allow-delete = true
 //   password-file = "/etc/mirelo/home.password"
 //
@@ -25,6 +26,8 @@ struct PlanRouter {
   // Files (relative ones taken from the plan's folder) and http(s) URLs.
   std::vector<std::string> sources;
   bool aggregate = false;
+  // Listed routes over the tunnel's server or the router's own networks are sent too.
+  bool includeGuarded = false;
   // Routes of the interface that no list has may be deleted.
   bool allowDelete = false;
   // The password read from the router's password file, when the plan names one.

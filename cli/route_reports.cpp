@@ -28,6 +28,22 @@ std::string SourcesTable(const std::vector<SourcePreview>& sources) {
                      StdoutIsTerminal());
 }
 
+// One line per listed route the guard left out, under a line that says how to send them anyway.
+std::string GuardedText(const std::vector<mirelorestapi::GuardedRoute>& guarded) {
+  if (guarded.empty()) return "";
+  std::string text = fmt::format(
+      "left out {} routes over the tunnel's VPN server or the router's own networks (send them with "
+      "--include-guarded):\n",
+      guarded.size());
+  for (const mirelorestapi::GuardedRoute& entry : guarded) {
+    text += fmt::format(
+        "  {} overlaps {} {}\n", netaddr::NetworkText(entry.route),
+        entry.kind == mirelorestapi::GuardedKind::VpnServer ? "the VPN server" : "the router network",
+        netaddr::NetworkText(entry.covers));
+  }
+  return text;
+}
+
 std::string EstimateText(const std::optional<std::chrono::milliseconds>& estimate) {
   if (!estimate) return "";
   return fmt::format(", about {} s", (estimate->count() + 999) / 1000);
@@ -46,10 +62,11 @@ CommandReport RecordReport(const std::string& interfaceId, const Record& record,
 template <typename Preview>
 CommandReport PreviewReport(const std::string& interfaceId, const Preview& preview,
                             const std::string& summary) {
-  return RecordReport(
-      interfaceId, preview,
-      SourcesTable(preview.sources) + fmt::format("{}: {} in {} batches{}\n", SafeField(interfaceId), summary,
-                                                  preview.batches, EstimateText(preview.estimate)));
+  return RecordReport(interfaceId, preview,
+                      SourcesTable(preview.sources) +
+                          fmt::format("{}: {} in {} batches{}\n", SafeField(interfaceId), summary,
+                                      preview.batches, EstimateText(preview.estimate)) +
+                          GuardedText(preview.guarded));
 }
 
 std::string JobText(const std::string& interfaceId, const mirelorestapi::JobReport& job) {
@@ -60,7 +77,7 @@ std::string JobText(const std::string& interfaceId, const mirelorestapi::JobRepo
   }
   text += job.stopped ? fmt::format("; stopped early, configuration {}\n", job.saved ? "saved" : "not saved")
                       : "\n";
-  return text;
+  return text + GuardedText(job.guarded);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct RoutesOptions {
   std::string interfaceId;
   std::vector<std::string> sources;
   bool aggregate = false;
+  bool includeGuarded = false;
   bool sync = false;  // preview: what sync would change
   bool yes = false;
 };
@@ -27,15 +28,19 @@ InterfaceRouteJobs Jobs(const RouterRun& run, const RoutesOptions& options) {
   return {run.session, run.ctx, options.interfaceId};
 }
 
+mirelorestapi::RouteJobOptions JobOptions(const RoutesOptions& options) {
+  return {.aggregate = options.aggregate, .includeGuarded = options.includeGuarded};
+}
+
 RouterCommand PreviewRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
     const InterfaceRouteJobs jobs = Jobs(run, options);
     if (options.sync) {
-      const auto preview = jobs.PreviewSync(options.sources, {options.aggregate});
+      const auto preview = jobs.PreviewSync(options.sources, JobOptions(options));
       if (preview.error) return FailedReport(preview.error);
       return SyncPreviewReport(options.interfaceId, preview.value);
     }
-    const auto preview = jobs.PreviewAdd(options.sources, {options.aggregate});
+    const auto preview = jobs.PreviewAdd(options.sources, JobOptions(options));
     if (preview.error) return FailedReport(preview.error);
     return AddPreviewReport(options.interfaceId, preview.value);
   };
@@ -43,14 +48,14 @@ RouterCommand PreviewRoutes(const RoutesOptions& options) {
 
 RouterCommand AddRoutes(const RoutesOptions& options) {
   return [options](const RouterRun& run) {
-    return JobReportOf(options.interfaceId, Jobs(run, options).Add(options.sources, {options.aggregate}),
+    return JobReportOf(options.interfaceId, Jobs(run, options).Add(options.sources, JobOptions(options)),
                        run.ctx);
   };
 }
 
 // Without --yes the person at the terminal sees what would be deleted and decides.
 Error ConfirmDeletions(const InterfaceRouteJobs& jobs, const RoutesOptions& options) {
-  const auto preview = jobs.PreviewSync(options.sources, {options.aggregate});
+  const auto preview = jobs.PreviewSync(options.sources, JobOptions(options));
   if (preview.error) return preview.error;
   if (preview.value.toDelete == 0) return {};
   const std::string question =
@@ -66,7 +71,7 @@ RouterCommand SyncRoutes(const RoutesOptions& options) {
     if (!options.yes) {
       if (Error error = ConfirmDeletions(jobs, options)) return FailedReport(error);
     }
-    return JobReportOf(options.interfaceId, jobs.Sync(options.sources, {options.aggregate}), run.ctx);
+    return JobReportOf(options.interfaceId, jobs.Sync(options.sources, JobOptions(options)), run.ctx);
   };
 }
 
@@ -110,6 +115,8 @@ CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::st
     command->add_option("SOURCE", options.sources, "A route-list file or an http(s) URL")->required();
     command->add_flag("--aggregate", options.aggregate,
                       "Merge neighbouring networks into wider ones covering exactly the same addresses");
+    command->add_flag("--include-guarded", options.includeGuarded,
+                      "Send also the routes over the tunnel's VPN server or the router's own networks");
   }
   return command;
 }

@@ -95,12 +95,14 @@ class MethodTable {
   // parameters in order; the method returns an Error, a Result, or a plain value that is the answer.
   template <typename Object, typename Return, typename... Params>
   void Bind(const std::string& name, Object& object, Return (Object::*method)(Params...)) {
-    Add(name, [name, &object, method](const nlohmann::json& args) {
-      if (args.size() != sizeof...(Params)) {
-        return CallOutcome::Failure(binding::WrongArgumentCount(name, sizeof...(Params), args.size()));
-      }
-      return binding::Invoke(name, object, method, args, std::index_sequence_for<Params...>{});
-    });
+    BindLeavingOut(name, object, method, 0);
+  }
+
+  // Binds like Bind a method whose last parameter a call may leave out: it then decodes from null,
+  // into its empty value, so that calls made before the parameter existed keep working.
+  template <typename Object, typename Return, typename... Params>
+  void BindOptionalLast(const std::string& name, Object& object, Return (Object::*method)(Params...)) {
+    BindLeavingOut(name, object, method, 1);
   }
 
   // Binds a method that answers at once: it only looks at its arguments and never waits for the
@@ -120,6 +122,21 @@ class MethodTable {
   bool IsInstant(std::string_view name) const { return instant_.contains(name); }
 
  private:
+  // A call passes every parameter, or all but the last `optional` ones.
+  template <typename Object, typename Return, typename... Params>
+  void BindLeavingOut(const std::string& name, Object& object, Return (Object::*method)(Params...),
+                      std::size_t optional) {
+    Add(name, [name, &object, method, optional](const nlohmann::json& args) {
+      constexpr std::size_t count = sizeof...(Params);
+      if (args.size() > count || args.size() + optional < count) {
+        return CallOutcome::Failure(binding::WrongArgumentCount(name, count, args.size()));
+      }
+      nlohmann::json padded = args;
+      while (padded.size() < count) padded.push_back(nullptr);
+      return binding::Invoke(name, object, method, padded, std::index_sequence_for<Params...>{});
+    });
+  }
+
   std::map<std::string, Handler, std::less<>> handlers_;
   std::set<std::string, std::less<>> instant_;
 };

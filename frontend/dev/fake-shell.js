@@ -87,6 +87,7 @@
       sources: previewSources(sources),
       newBeforeAggregation: 300,
       newRoutes: 300,
+      guarded: [],
       batches: 7,
       estimateMs: 42000,
     }),
@@ -97,12 +98,13 @@
       toAdd: 240,
       toDelete: 12,
       unchanged: 120,
+      guarded: [],
       batches: 6,
       estimateMs: null,
     }),
     'App.AddRouteList': async ([id]) => {
       const { sent, notSent, stopped } = await runJob('add-listed-routes', id, 300);
-      return { added: sent, deleted: 0, notAdded: notSent, notDeleted: 0, stopped, saved: true, error: null };
+      return { added: sent, deleted: 0, notAdded: notSent, notDeleted: 0, stopped, saved: true, guarded: [], error: null };
     },
     'App.SyncRoutes': async ([id]) => {
       const { sent, notSent, stopped } = await runJob('sync-routes', id, 252);
@@ -113,6 +115,7 @@
         notDeleted: Math.min(notSent, 12),
         stopped,
         saved: true,
+        guarded: [],
         error: null,
       };
     },

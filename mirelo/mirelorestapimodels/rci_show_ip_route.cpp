@@ -8,6 +8,8 @@ namespace {
 constexpr std::tuple kRouteMembers{
     JsonMember{"destination", &RciShowIpRoute::Destination},
     JsonMember{"interface", &RciShowIpRoute::Interface},
+    JsonMember{"gateway", &RciShowIpRoute::Gateway},
+    JsonMember{"proto", &RciShowIpRoute::Proto},
 };
 
 }  // namespace

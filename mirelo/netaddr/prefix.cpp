@@ -1,5 +1,7 @@
 #include "mirelo/netaddr/prefix.h"
 
+#include <fmt/format.h>
+
 namespace mirelo::netaddr {
 namespace {
 
@@ -17,6 +19,15 @@ std::optional<int> ParseLength(std::string_view text) {
 }
 
 }  // namespace
+
+std::string DottedIpv4(uint32_t address) {
+  return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                     address & 0xFF);
+}
+
+std::string NetworkText(const Ipv4Network& network) {
+  return fmt::format("{}/{}", DottedIpv4(network.address), network.length);
+}
 
 Prefix::Prefix(const Address& address, int bits) : network_(address.Masked(bits)), bits_(bits) {}
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "mirelo/netaddr/address.h"
@@ -17,6 +18,10 @@ struct Ipv4Network {
   bool Contains(uint32_t other) const { return address <= other && other <= Last(); }
   bool operator==(const Ipv4Network&) const = default;
 };
+
+// "192.0.2.1" and "192.0.2.0/24".
+std::string DottedIpv4(uint32_t address);
+std::string NetworkText(const Ipv4Network& network);
 
 // An address prefix: the network address (host bits cleared) and the prefix length.
 class Prefix {

@@ -13,7 +13,17 @@ ordered_json ErrorText(const Error& error) {
   return error ? ordered_json(error.Text()) : ordered_json(nullptr);
 }
 
+const char* KindName(GuardedKind kind) {
+  return kind == GuardedKind::VpnServer ? "vpnServer" : "routerNetwork";
+}
+
 }  // namespace
+
+void to_json(ordered_json& json, const GuardedRoute& route) {
+  json = {{"route", netaddr::NetworkText(route.route)},
+          {"covers", netaddr::NetworkText(route.covers)},
+          {"kind", KindName(route.kind)}};
+}
 
 void to_json(ordered_json& json, const SourcePreview& source) {
   json = {{"source", source.source},
@@ -27,24 +37,27 @@ void to_json(ordered_json& json, const SourcePreview& source) {
 }
 
 void to_json(ordered_json& json, const RoutePreview& preview) {
+  json = {{"sources", preview.sources},     {"newBeforeAggregation", preview.newBeforeAggregation},
+          {"newRoutes", preview.newRoutes}, {"guarded", preview.guarded},
+          {"batches", preview.batches},     {"estimateMs", OptionalMillis(preview.estimate)}};
+}
+
+void to_json(ordered_json& json, const SyncPreview& preview) {
   json = {{"sources", preview.sources},
-          {"newBeforeAggregation", preview.newBeforeAggregation},
-          {"newRoutes", preview.newRoutes},
+          {"listedBeforeAggregation", preview.listedBeforeAggregation},
+          {"listed", preview.listed},
+          {"toAdd", preview.toAdd},
+          {"toDelete", preview.toDelete},
+          {"unchanged", preview.unchanged},
+          {"guarded", preview.guarded},
           {"batches", preview.batches},
           {"estimateMs", OptionalMillis(preview.estimate)}};
 }
 
-void to_json(ordered_json& json, const SyncPreview& preview) {
-  json = {{"sources", preview.sources},   {"listedBeforeAggregation", preview.listedBeforeAggregation},
-          {"listed", preview.listed},     {"toAdd", preview.toAdd},
-          {"toDelete", preview.toDelete}, {"unchanged", preview.unchanged},
-          {"batches", preview.batches},   {"estimateMs", OptionalMillis(preview.estimate)}};
-}
-
 void to_json(ordered_json& json, const JobReport& report) {
-  json = {{"added", report.added},           {"deleted", report.deleted}, {"notAdded", report.notAdded},
-          {"notDeleted", report.notDeleted}, {"stopped", report.stopped}, {"saved", report.saved},
-          {"error", ErrorText(report.error)}};
+  json = {{"added", report.added},           {"deleted", report.deleted},       {"notAdded", report.notAdded},
+          {"notDeleted", report.notDeleted}, {"stopped", report.stopped},       {"saved", report.saved},
+          {"guarded", report.guarded},       {"error", ErrorText(report.error)}};
 }
 
 }  // namespace mirelo::mirelorestapi

@@ -61,6 +61,35 @@ TEST_F(RouteJobMethods, PreviewThroughTheBridgeSendsNoCommand) {
   EXPECT_THAT(RequestsTo("POST", "/rci/"), IsEmpty());
 }
 
+// The home network 192.168.1.0/24 is the router's own: a listed route inside it is left out unless the
+// settings, a fourth argument a call may leave out, say otherwise.
+TEST_F(RouteJobMethods, TheSettingsArgumentIsOptionalAndSendsGuardedRoutesOnRequest) {
+  const std::string file =
+      files_.WriteFile("list.bat", "route ADD 192.168.1.0 MASK 255.255.255.128 0.0.0.0\n" + HostRoutes(1));
+  const shell::MethodTable methods = BindApp(app_);
+  const auto call = [&](const std::string& method, nlohmann::json args) {
+    return Quietly([&] { return (*methods.Find("App." + method))(args); });
+  };
+
+  const shell::CallOutcome preview = call("PreviewRoutes", {"Wireguard0", {file}, false});
+  ASSERT_FALSE(preview.error) << *preview.error;
+  EXPECT_EQ(preview.result["newRoutes"], 1);
+  EXPECT_EQ(preview.result["guarded"],
+            nlohmann::ordered_json::parse(
+                R"([{"route":"192.168.1.0/25","covers":"192.168.1.0/24","kind":"routerNetwork"}])"));
+  const shell::CallOutcome added = call("AddRouteList", {"Wireguard0", {file}, false, nullptr});
+  ASSERT_FALSE(added.error) << *added.error;
+  EXPECT_EQ(added.result["added"], 1);
+  EXPECT_EQ(added.result["guarded"].size(), 1u);
+
+  const shell::CallOutcome sync =
+      call("SyncRoutes", {"Wireguard0", {file}, false, {{"includeGuarded", true}, {"maxRoutes", nullptr}}});
+  ASSERT_FALSE(sync.error) << *sync.error;
+  EXPECT_EQ(sync.result["added"], 1);
+  EXPECT_THAT(sync.result["guarded"], IsEmpty());
+  EXPECT_TRUE(call("PreviewSyncRoutes", {"Wireguard0"}).error);
+}
+
 TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {
   const std::string file = files_.WriteFile("list.bat", HostRoutes(120));
   const mirelo::Error error = Quietly([&] { return app_.AddRoutes("Wireguard0", {file}, {}); });

@@ -55,6 +55,28 @@ TEST_F(CliTest, SyncWithoutYesOnAPipeIsRefusedAndDeletesNothing) {
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
+// 192.168.1.0/24 is the router's home network.
+TEST_F(CliTest, RoutesOverTheRoutersNetworksAreLeftOutUnlessIncluded) {
+  const std::string list = files_.WriteFile("home.bat",
+                                            "route ADD 192.168.1.0 MASK 255.255.255.0 0.0.0.0\n"
+                                            "route ADD 10.9.0.0 MASK 255.255.255.0 0.0.0.0\n");
+  const MireloRun preview = Run({"routes", "preview", "--interface", "Wireguard0", list});
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_THAT(preview.out, HasSubstr("left out 1 routes over the tunnel's VPN server or the router's own "
+                                     "networks (send them with --include-guarded):\n"
+                                     "  192.168.1.0/24 overlaps the router network 192.168.1.0/24\n"));
+
+  const MireloRun add = Run({"--json", "routes", "add", "--interface", "Wireguard0", list});
+  ASSERT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(nlohmann::json::parse(add.out)["guarded"][0]["route"], "192.168.1.0/24");
+  EXPECT_EQ(sim_.SavedUserRoutes().size(), 1U);
+
+  const MireloRun included = Run({"routes", "add", "--include-guarded", "--interface", "Wireguard0", list});
+  ASSERT_EQ(included.status, 0) << included.err;
+  EXPECT_EQ(included.out, "Wireguard0: 1 routes added, 0 deleted\n");
+  EXPECT_EQ(sim_.SavedUserRoutes().size(), 2U);
+}
+
 TEST_F(CliTest, AggregateMergesNeighbouringNetworks) {
   const std::string list = files_.WriteFile("pair.bat",
                                             "route ADD 10.9.0.0 MASK 255.255.255.0 0.0.0.0\n"

@@ -1,7 +1,7 @@
-import { render, screen } from '@testing-library/svelte';
+import { fireEvent, render, screen } from '@testing-library/svelte';
 import { describe, expect, it, vi } from 'vitest';
 import type { SyncPreview } from '../lib/bridge';
-import { SOURCE_PREVIEW } from '../test/fakeBridge';
+import { GUARDED, SOURCE_PREVIEW } from '../test/fakeBridge';
 import { button, click, dialog, heading } from '../test/dom';
 import RoutePreviewScreen from './RoutePreviewScreen.svelte';
 
@@ -14,6 +14,7 @@ const SYNC: SyncPreview = {
   toAdd: 2,
   toDelete: 12,
   unchanged: 1,
+  guarded: [],
   batches: 1,
   estimateMs: null,
 };
@@ -54,6 +55,25 @@ describe('RoutePreviewScreen', () => {
     await click('Синхронизировать');
     await click('Удалить и синхронизировать');
     expect(props.onrun).toHaveBeenCalledTimes(1);
+  });
+
+  it('names the routes the guard leaves out, and "Всё равно отправить" lets a job of nothing else run', async () => {
+    render(RoutePreviewScreen, {
+      preview: {
+        kind: 'add',
+        result: { sources: [SOURCE_PREVIEW], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null },
+      },
+      interfaceId: 'Wireguard0',
+      aggregate: false,
+      routerUrl: 'http://192.168.1.1',
+      isProcessing: false,
+      onrun: vi.fn(),
+      onback: vi.fn(),
+    });
+    expect(screen.getByText('203.0.113.0/24 — адрес VPN-сервера 203.0.113.7/32')).toBeTruthy();
+    expect(button('Добавить маршруты').disabled).toBe(true);
+    await fireEvent.click(screen.getByLabelText('Всё равно отправить'));
+    expect(button('Добавить маршруты').disabled).toBe(false);
   });
 
   it('runs a sync that deletes nothing at once, and holds one with an unread list', async () => {

@@ -225,10 +225,18 @@ export interface SourcePreview {
   error: string | null;
 }
 
+/** A listed route the guard leaves out: it overlaps the tunnel's VPN server or a network of the router's own. */
+export interface GuardedRoute {
+  route: string;
+  covers: string;
+  kind: 'vpnServer' | 'routerNetwork';
+}
+
 export interface RoutePreview {
   sources: SourcePreview[];
   newBeforeAggregation: number;
   newRoutes: number;
+  guarded: GuardedRoute[];
   batches: number;
   estimateMs: number | null;
 }
@@ -240,6 +248,7 @@ export interface SyncPreview {
   toAdd: number;
   toDelete: number;
   unchanged: number;
+  guarded: GuardedRoute[];
   batches: number;
   estimateMs: number | null;
 }
@@ -251,23 +260,49 @@ export interface JobReport {
   notDeleted: number;
   stopped: boolean;
   saved: boolean;
+  guarded: GuardedRoute[];
   error: string | null;
 }
 
-export async function PreviewRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<RoutePreview> {
-  return (await callApp('PreviewRoutes', interfaceId, sources, aggregate)) as RoutePreview;
+/** The route jobs' options object; what it leaves out takes its default. */
+export interface RouteJobOptions {
+  includeGuarded?: boolean;
 }
 
-export async function PreviewSyncRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<SyncPreview> {
-  return (await callApp('PreviewSyncRoutes', interfaceId, sources, aggregate)) as SyncPreview;
+export async function PreviewRoutes(
+  interfaceId: string,
+  sources: string[],
+  aggregate: boolean,
+  options: RouteJobOptions = {},
+): Promise<RoutePreview> {
+  return (await callApp('PreviewRoutes', interfaceId, sources, aggregate, options)) as RoutePreview;
 }
 
-export async function AddRouteList(interfaceId: string, sources: string[], aggregate: boolean): Promise<JobReport> {
-  return (await callApp('AddRouteList', interfaceId, sources, aggregate)) as JobReport;
+export async function PreviewSyncRoutes(
+  interfaceId: string,
+  sources: string[],
+  aggregate: boolean,
+  options: RouteJobOptions = {},
+): Promise<SyncPreview> {
+  return (await callApp('PreviewSyncRoutes', interfaceId, sources, aggregate, options)) as SyncPreview;
 }
 
-export async function SyncRoutes(interfaceId: string, sources: string[], aggregate: boolean): Promise<JobReport> {
-  return (await callApp('SyncRoutes', interfaceId, sources, aggregate)) as JobReport;
+export async function AddRouteList(
+  interfaceId: string,
+  sources: string[],
+  aggregate: boolean,
+  options: RouteJobOptions = {},
+): Promise<JobReport> {
+  return (await callApp('AddRouteList', interfaceId, sources, aggregate, options)) as JobReport;
+}
+
+export async function SyncRoutes(
+  interfaceId: string,
+  sources: string[],
+  aggregate: boolean,
+  options: RouteJobOptions = {},
+): Promise<JobReport> {
+  return (await callApp('SyncRoutes', interfaceId, sources, aggregate, options)) as JobReport;
 }
 
 export async function StopRouteJob(): Promise<boolean> {

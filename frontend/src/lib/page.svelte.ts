@@ -154,6 +154,11 @@ export class PageState {
   /** Exact aggregation of the listed routes in previews and jobs; off until the user turns it on. */
   aggregateRoutes = $state(false);
   routePreview = $state<RoutePreviewOf | null>(null);
+  /**
+   * The preview's "Всё равно отправить": the job sends also the routes the guard leaves out (those over
+   * the tunnel's server or the router's own networks). Off again with every new preview.
+   */
+  includeGuarded = $state(false);
   routeForm = $state<RouteForm>('menu');
   private eventsReady: Promise<void> = Promise.resolve();
 
@@ -289,16 +294,14 @@ export class PageState {
   }
 
   runAddRoutes() {
-    return this.runOperation(
-      'add-routes',
-      async () => {
-        const { interfaceId, batFiles, batUrls } = this.routeConfig;
-        this.checkRouteInput();
-        await this.step(ADD_ROUTES_STEP, () => bridge.AddRoutes(interfaceId, batFiles, batUrls));
-        return addRoutesSuccessText(interfaceId);
-      },
-      { stoppable: true },
-    );
+    return this.runOperation('add-routes', () => this.addRoutes(), { stoppable: true });
+  }
+
+  private async addRoutes() {
+    const { interfaceId, batFiles, batUrls } = this.routeConfig;
+    this.checkRouteInput();
+    await this.step(ADD_ROUTES_STEP, () => bridge.AddRoutes(interfaceId, batFiles, batUrls));
+    return addRoutesSuccessText(interfaceId);
   }
 
   runDeleteRoutes() {
@@ -323,38 +326,54 @@ export class PageState {
         this.checkRouteInput();
         this.routeForm = FORM_OF_JOB[kind];
         const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
-        this.routePreview =
+        return this.showPreview(
           kind === 'add'
             ? { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate)) }
-            : { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewSyncRoutes(interfaceId, sources, aggregate)) };
-        return { view: 'route-preview', message: '' };
+            : { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewSyncRoutes(interfaceId, sources, aggregate)) },
+        );
       },
       { stoppable: true },
     );
   }
 
   /**
-   * The add form's own button. Exact aggregation acts only in a route job, so with it ticked the lists
-   * go as one job; unticked, the original add runs as it always did.
+   * The add form's own button. The guard looks first, by a preview that sends nothing: when it would
+   * leave routes out, the preview shows them and the user decides there. Otherwise the lists go as they
+   * always did: as one job with exact aggregation ticked (it acts only in a job), else by the original add.
    */
   addFromForm() {
-    return this.aggregateRoutes ? this.runRouteJob('add', null) : this.runAddRoutes();
-  }
-
-  /** Adds the lists' routes, or makes the interface's routes exactly the lists' ones. */
-  runRouteJob(kind: RouteJobKind, estimateMs: number | null = this.routePreview?.result.estimateMs ?? null) {
     return this.runOperation(
       'add-routes',
       async () => {
         const { interfaceId } = this.routeConfig;
         this.checkRouteInput();
-        const job = kind === 'add' ? bridge.AddRouteList : bridge.SyncRoutes;
         const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
-        const report = await this.step(JOB_STEP_TEXTS[kind], () => job(interfaceId, sources, aggregate));
-        return jobOutcome(kind, interfaceId, report);
+        const result = await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate));
+        if (result.guarded.length > 0) return this.showPreview({ kind: 'add', result });
+        return aggregate ? this.routeJob('add') : this.addRoutes();
       },
-      { stoppable: true, estimateMs },
+      { stoppable: true },
     );
+  }
+
+  private showPreview(preview: RoutePreviewOf): Outcome {
+    this.routePreview = preview;
+    this.includeGuarded = false;
+    return { view: 'route-preview', message: '' };
+  }
+
+  /** Adds the lists' routes, or makes the interface's routes exactly the lists' ones. */
+  runRouteJob(kind: RouteJobKind, estimateMs: number | null = this.routePreview?.result.estimateMs ?? null) {
+    return this.runOperation('add-routes', () => this.routeJob(kind), { stoppable: true, estimateMs });
+  }
+
+  private async routeJob(kind: RouteJobKind) {
+    const { interfaceId } = this.routeConfig;
+    this.checkRouteInput();
+    const job = kind === 'add' ? bridge.AddRouteList : bridge.SyncRoutes;
+    const [sources, aggregate, options] = [this.routeSources, this.aggregateRoutes, { includeGuarded: this.includeGuarded }];
+    const report = await this.step(JOB_STEP_TEXTS[kind], () => job(interfaceId, sources, aggregate, options));
+    return jobOutcome(kind, interfaceId, report);
   }
 
   /** Asks the running route operation to stop after its batch in flight; asking again changes nothing. */

@@ -211,15 +211,40 @@ describe('route jobs over whole lists', () => {
 
   it.each([
     [false, 'the original add', bridge.AddRoutes, ['Wireguard0', ['/lists/a.bat'], ['https://lists.example/b.bat']]],
-    [true, 'an add job', bridge.AddRouteList, ['Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true]],
-  ])('the add form with aggregation %s runs %s', async (aggregate, _method, called, args) => {
+    [
+      true,
+      'an add job',
+      bridge.AddRouteList,
+      ['Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true, { includeGuarded: false }],
+    ],
+  ])('the add form with aggregation %s runs %s once the guard found nothing', async (aggregate, _method, called, args) => {
     const page = pageWithLists();
     page.aggregateRoutes = aggregate;
     await page.addFromForm();
 
+    expect(bridge.PreviewRoutes).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], aggregate);
     expect(called).toHaveBeenCalledWith(...args);
     expect(bridge.AddRoutes.mock.calls.length + bridge.AddRouteList.mock.calls.length).toBe(1);
     expect(page.currentView).toBe('success');
+  });
+
+  it('the add form shows the routes the guard leaves out instead of sending, and sends them only when asked', async () => {
+    const page = pageWithLists();
+    page.includeGuarded = true;
+    bridge.PreviewRoutes.mockResolvedValueOnce({ ...(await bridge.PreviewRoutes('', [], false)), guarded: [bridge.GUARDED] });
+    await page.addFromForm();
+
+    expect(page.currentView).toBe('route-preview');
+    expect(page.routePreview?.result.guarded).toEqual([bridge.GUARDED]);
+    expect(page.includeGuarded).toBe(false);
+    expect(bridge.AddRoutes).not.toHaveBeenCalled();
+    expect(bridge.AddRouteList).not.toHaveBeenCalled();
+
+    page.includeGuarded = true;
+    await page.runRouteJob('add');
+    expect(bridge.AddRouteList).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], false, {
+      includeGuarded: true,
+    });
   });
 
   it('asks the program to stop once, however often the user presses, and ends on what the report says', async () => {

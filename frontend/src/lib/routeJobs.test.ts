@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { JobReport, SourcePreview } from './bridge';
-import { countOf, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
+import type { GuardedRoute, JobReport, SourcePreview } from './bridge';
+import { countOf, guardedLine, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
 
-const REPORT: JobReport = { added: 0, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: false, error: null };
+const REPORT: JobReport = { added: 0, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: false, guarded: [], error: null };
 const SOURCE: SourcePreview = {
   source: '/lists/a.bat',
   lines: 30,
@@ -64,10 +64,22 @@ describe('jobOutcome', () => {
   });
 });
 
+const GUARDED: GuardedRoute = { route: '192.168.1.0/25', covers: '192.168.1.0/24', kind: 'routerNetwork' };
+
 describe('previewSummary', () => {
+  it('lets an add of left-out routes run once the user sends them all the same', () => {
+    const result = { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null };
+    expect(previewSummary({ kind: 'add', result }, false, true).hold).toBe('');
+    expect(guardedLine(GUARDED)).toBe('192.168.1.0/25 — сеть роутера 192.168.1.0/24');
+    expect(guardedLine({ ...GUARDED, kind: 'vpnServer' })).toBe('192.168.1.0/25 — адрес VPN-сервера 192.168.1.0/24');
+  });
+
   it('an add: new routes, batches, estimate, and the aggregation asked for', () => {
     const summary = previewSummary(
-      { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 260, newRoutes: 130, batches: 3, estimateMs: 65_000 } },
+      {
+        kind: 'add',
+        result: { sources: [SOURCE], newBeforeAggregation: 260, newRoutes: 130, guarded: [], batches: 3, estimateMs: 65_000 },
+      },
       true,
     );
     expect(summary.figures.map((figure) => `${figure.label}: ${figure.value}`)).toEqual([
@@ -83,7 +95,17 @@ describe('previewSummary', () => {
     previewSummary(
       {
         kind: 'sync',
-        result: { sources, listedBeforeAggregation: 3, listed: 3, toAdd, toDelete, unchanged: 1, batches: 1, estimateMs: null },
+        result: {
+          sources,
+          listedBeforeAggregation: 3,
+          listed: 3,
+          toAdd,
+          toDelete,
+          unchanged: 1,
+          guarded: [],
+          batches: 1,
+          estimateMs: null,
+        },
       },
       false,
     );
@@ -92,7 +114,7 @@ describe('previewSummary', () => {
     [
       'an add with nothing new',
       previewSummary(
-        { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, batches: 0, estimateMs: null } },
+        { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [], batches: 0, estimateMs: null } },
         false,
       ),
       /добавлять нечего/,
@@ -102,7 +124,14 @@ describe('previewSummary', () => {
       previewSummary(
         {
           kind: 'add',
-          result: { sources: [{ ...SOURCE, error: 'HTTP 404' }], newBeforeAggregation: 2, newRoutes: 2, batches: 1, estimateMs: null },
+          result: {
+            sources: [{ ...SOURCE, error: 'HTTP 404' }],
+            newBeforeAggregation: 2,
+            newRoutes: 2,
+            guarded: [],
+            batches: 1,
+            estimateMs: null,
+          },
         },
         false,
       ),
@@ -111,6 +140,17 @@ describe('previewSummary', () => {
     ['a sync with an unread list', sync([SOURCE, { ...SOURCE, error: 'HTTP 404' }], 2, 1), /Синхронизация недоступна/],
     ['a sync with a list without routes', sync([{ ...SOURCE, routeLines: 0 }], 2, 1), /нет ни одного маршрута/],
     ['a sync with nothing to change', sync([SOURCE], 0, 0), /менять нечего/],
+    [
+      'an add whose new routes the guard all leaves out',
+      previewSummary(
+        {
+          kind: 'add',
+          result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null },
+        },
+        false,
+      ),
+      /перекрывают VPN-сервер или сети роутера: отправлять нечего/,
+    ],
   ])('holds back %s', (_case, summary, hold) => {
     expect(summary.hold).toMatch(hold);
   });

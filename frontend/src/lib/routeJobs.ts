@@ -1,6 +1,6 @@
 // Texts of the route jobs over whole lists: previews, confirmations and the reports of add and sync.
 
-import type { JobReport, RoutePreview, SourcePreview, SyncPreview } from './bridge';
+import type { GuardedRoute, JobReport, RoutePreview, SourcePreview, SyncPreview } from './bridge';
 import { formatDuration } from './jobProgress.svelte';
 
 export type RouteJobKind = 'add' | 'sync';
@@ -39,6 +39,8 @@ function appliedLines(kind: RouteJobKind, report: JobReport): string[] {
   if (kind === 'sync') lines.push(`Удалено маршрутов: ${report.deleted} из ${report.deleted + report.notDeleted}.`);
   const notApplied = report.notAdded + report.notDeleted;
   lines.push(notApplied > 0 ? `Не применено: ${countOf(notApplied, ROUTES)}.` : 'Применено всё.');
+  if (report.guarded.length > 0)
+    lines.push(`Не отправлено (перекрывают VPN-сервер или сети роутера): ${countOf(report.guarded.length, ROUTES)}.`);
   if (report.added + report.deleted > 0) {
     lines.push(
       report.saved ? 'Конфигурация роутера сохранена.' : 'Конфигурация роутера не сохранена: изменения действуют до его перезагрузки.',
@@ -105,7 +107,14 @@ const unread = (sources: SourcePreview[]) => sources.some((source) => source.err
 const withoutRoutes = (sources: SourcePreview[]) => sources.some((source) => source.routeLines === 0);
 const UNREAD_HOLD = 'есть списки, которые не удалось прочитать. Исправьте их или уберите из формы.';
 
-export function previewSummary(preview: RoutePreviewOf, aggregate: boolean): PreviewSummary {
+/** A route the guard leaves out, and what it overlaps: "203.0.113.0/24 — адрес VPN-сервера 203.0.113.7/32". */
+export function guardedLine({ route, covers, kind }: GuardedRoute): string {
+  return `${route} — ${kind === 'vpnServer' ? 'адрес VPN-сервера' : 'сеть роутера'} ${covers}`;
+}
+
+/** The preview's summary; `includeGuarded` is its "Всё равно отправить", which sends the left-out routes too. */
+export function previewSummary(preview: RoutePreviewOf, aggregate: boolean, includeGuarded = false): PreviewSummary {
+  const guardedSent = includeGuarded ? preview.result.guarded.length : 0;
   const timing: Figure[] = [
     { label: 'Пакетов команд', value: String(preview.result.batches) },
     { label: 'Время', value: estimateText(preview.result.estimateMs) },
@@ -114,7 +123,12 @@ export function previewSummary(preview: RoutePreviewOf, aggregate: boolean): Pre
     const { newRoutes, newBeforeAggregation, sources } = preview.result;
     let hold = '';
     if (unread(sources)) hold = `Добавление недоступно: ${UNREAD_HOLD}`;
-    else if (newRoutes === 0) hold = 'Все маршруты из списков уже есть на роутере: добавлять нечего.';
+    else if (newRoutes + guardedSent === 0) {
+      hold =
+        preview.result.guarded.length > 0
+          ? 'Все новые маршруты перекрывают VPN-сервер или сети роутера: отправлять нечего.'
+          : 'Все маршруты из списков уже есть на роутере: добавлять нечего.';
+    }
     return {
       heading: 'Предпросмотр добавления',
       figures: [{ label: 'Новых маршрутов', value: String(newRoutes), tone: 'add' }, ...timing],
@@ -128,7 +142,7 @@ export function previewSummary(preview: RoutePreviewOf, aggregate: boolean): Pre
     hold = `Синхронизация недоступна: ${UNREAD_HOLD}`;
   } else if (withoutRoutes(sources)) {
     hold = 'Синхронизация недоступна: в одном из списков нет ни одного маршрута. Исправьте его или уберите из формы.';
-  } else if (toAdd + toDelete === 0) {
+  } else if (toAdd + toDelete + guardedSent === 0) {
     hold = 'Маршруты интерфейса уже совпадают со списками: менять нечего.';
   }
   return {

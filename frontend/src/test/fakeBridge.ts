@@ -3,7 +3,7 @@
 // Every bound method is a vi.fn that answers like a healthy program by default.
 
 import { beforeEach, vi } from 'vitest';
-import type { JobReport, ProgressEvent, RoutePreview, SyncPreview, WgInterface } from '../lib/bridge';
+import type { GuardedRoute, JobReport, ProgressEvent, RoutePreview, RouteJobOptions, SyncPreview, WgInterface } from '../lib/bridge';
 
 // The real error class: the page tells failed bound calls apart by it.
 export const { BridgeError } = await vi.importActual<typeof import('../lib/bridge')>('../lib/bridge');
@@ -29,10 +29,11 @@ export const ShowWgInterfaces = vi.fn();
 export const OpenFileDialog = vi.fn();
 export const BrowserOpenURL = vi.fn();
 export const Quit = vi.fn();
-export const PreviewRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<RoutePreview>>();
-export const PreviewSyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<SyncPreview>>();
-export const AddRouteList = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
-export const SyncRoutes = vi.fn<(id: string, sources: string[], aggregate: boolean) => Promise<JobReport>>();
+type RouteJobCall<T> = (id: string, sources: string[], aggregate: boolean, options?: RouteJobOptions) => Promise<T>;
+export const PreviewRoutes = vi.fn<RouteJobCall<RoutePreview>>();
+export const PreviewSyncRoutes = vi.fn<RouteJobCall<SyncPreview>>();
+export const AddRouteList = vi.fn<RouteJobCall<JobReport>>();
+export const SyncRoutes = vi.fn<RouteJobCall<JobReport>>();
 export const StopRouteJob = vi.fn();
 export const StopRouteJobOn = vi.fn();
 export const ListSavedRouters = vi.fn();
@@ -63,7 +64,19 @@ export const SOURCE_PREVIEW = {
   error: null,
 };
 
-export const REPORT: JobReport = { added: 2, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: true, error: null };
+export const REPORT: JobReport = {
+  added: 2,
+  deleted: 0,
+  notAdded: 0,
+  notDeleted: 0,
+  stopped: false,
+  saved: true,
+  guarded: [],
+  error: null,
+};
+
+/** A route over the tunnel's own server, as a preview names it. */
+export const GUARDED: GuardedRoute = { route: '203.0.113.0/24', covers: '203.0.113.7/32', kind: 'vpnServer' };
 
 const succeedWithNothing = [
   ValidateRouterConfig,
@@ -107,7 +120,14 @@ beforeEach(() => {
   OpenFileDialog.mockResolvedValue('');
   CreateAWGInterface.mockResolvedValue('Wireguard2');
   ShowWgInterfaces.mockResolvedValue(INTERFACES);
-  PreviewRoutes.mockResolvedValue({ sources: [SOURCE_PREVIEW], newBeforeAggregation: 2, newRoutes: 2, batches: 1, estimateMs: null });
+  PreviewRoutes.mockResolvedValue({
+    sources: [SOURCE_PREVIEW],
+    newBeforeAggregation: 2,
+    newRoutes: 2,
+    guarded: [],
+    batches: 1,
+    estimateMs: null,
+  });
   PreviewSyncRoutes.mockResolvedValue({
     sources: [SOURCE_PREVIEW],
     listedBeforeAggregation: 3,
@@ -115,6 +135,7 @@ beforeEach(() => {
     toAdd: 2,
     toDelete: 1,
     unchanged: 1,
+    guarded: [],
     batches: 1,
     estimateMs: 2400,
   });

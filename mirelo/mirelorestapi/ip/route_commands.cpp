@@ -10,11 +10,6 @@
 namespace mirelo::mirelorestapi {
 namespace {
 
-std::string Dotted(uint32_t address) {
-  return fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                     address & 0xFF);
-}
-
 uint32_t MaskOf(int length) {
   return length == 0 ? 0 : UINT32_MAX << (32 - length);
 }
@@ -33,7 +28,8 @@ std::string AddRouteCommand(std::string_view network, std::string_view mask, std
 }
 
 std::string AddRouteCommand(const netaddr::Ipv4Network& network, std::string_view interfaceId) {
-  return AddRouteCommand(Dotted(network.address), Dotted(MaskOf(network.length)), interfaceId);
+  return AddRouteCommand(netaddr::DottedIpv4(network.address), netaddr::DottedIpv4(MaskOf(network.length)),
+                         interfaceId);
 }
 
 Result<std::string> DeleteRouteCommand(const mirelorestapimodels::RciIpRoute& route,

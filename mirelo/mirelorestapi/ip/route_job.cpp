@@ -67,6 +67,49 @@ std::vector<Ipv4Network> MaybeAggregate(std::vector<Ipv4Network> routes, RouteJo
   return options.aggregate ? netaddr::AggregateExact(std::move(routes)) : routes;
 }
 
+// The listed routes a job works with once the guard had its say, and those the guard names.
+struct GuardedRoutes {
+  std::vector<Ipv4Network> routes;
+  std::vector<GuardedRoute> guarded;
+};
+
+GuardedRoutes ApplyGuard(std::vector<Ipv4Network> routes, const std::vector<GuardedNetwork>& networks,
+                         RouteJobOptions options) {
+  if (options.includeGuarded) return {std::move(routes), {}};
+  GuardSplit split = SplitGuarded(std::move(routes), networks);
+  return {std::move(split.kept), std::move(split.leftOut)};
+}
+
+// What an add sends: the listed routes the interface does not cover yet.
+struct AddPlan {
+  std::vector<SourcePreview> sources;
+  std::size_t beforeAggregation = 0;
+  std::vector<Ipv4Network> routes;
+  std::vector<GuardedRoute> guarded;
+  Error unreadable;
+};
+
+Result<AddPlan> PlanAdd(RouterSession& session, const operation::OperationContext& ctx,
+                        const std::string& interfaceId, const std::vector<std::string>& sources,
+                        RouteJobOptions options) {
+  Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table =
+      keeneticIp(session, ctx).ShowIpRoute(interfaceId);
+  if (table.error) return {{}, table.error};
+  Result<std::vector<GuardedNetwork>> networks = ReadGuardedNetworks(session, ctx, interfaceId);
+  if (networks.error) return {{}, networks.error};
+  const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
+  ListedRoutes listed = LoadSources(sources, ctx, options);
+  GuardedRoutes fresh = ApplyGuard(
+      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
+      networks.value, options);
+  AddPlan plan{.sources = CountAgainst(listed.sources, coverage),
+               .beforeAggregation = fresh.routes.size(),
+               .routes = MaybeAggregate(std::move(fresh.routes), options),
+               .guarded = std::move(fresh.guarded),
+               .unreadable = listed.unreadable};
+  return {std::move(plan), {}};
+}
+
 // The interface's user routes and the networks they stand for; routes whose texts do not read as a
 // network are left alone.
 struct UserRoutes {
@@ -95,13 +138,19 @@ struct SyncPlan {
   std::vector<Ipv4Network> toAdd;
   std::vector<RciIpRoute> toDelete;
   std::size_t unchanged = 0;
+  std::vector<GuardedRoute> guarded;
 };
 
-SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, RouteJobOptions options) {
+// A listed route the guard leaves out is not among the routes the interface ends with: when the
+// interface has it already, the sync deletes it like any unlisted route, which reconnects what it cut.
+SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, const std::vector<GuardedNetwork>& networks,
+                  RouteJobOptions options) {
   SyncPlan plan;
-  std::vector<Ipv4Network> wanted = MergedRoutes(listed.sources, [](const Ipv4Network&) { return true; });
-  plan.listedBeforeAggregation = wanted.size();
-  wanted = MaybeAggregate(std::move(wanted), options);
+  GuardedRoutes listedRoutes =
+      ApplyGuard(MergedRoutes(listed.sources, [](const Ipv4Network&) { return true; }), networks, options);
+  plan.guarded = std::move(listedRoutes.guarded);
+  plan.listedBeforeAggregation = listedRoutes.routes.size();
+  const std::vector<Ipv4Network> wanted = MaybeAggregate(std::move(listedRoutes.routes), options);
   plan.listed = wanted.size();
   plan.sources = CountAgainst(listed.sources, netaddr::CoverageIndex(user.networks));
   const NetworkSet present(user.networks.begin(), user.networks.end());
@@ -119,8 +168,8 @@ SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, RouteJobOptions 
 // Sends the commands as one step through the route engine and turns the outcome into a report; the
 // first `additions` commands add routes, the rest delete. A stop is the report's to tell, not an error.
 JobReport SendJob(const keeneticIp& ip, const operation::Step& step, std::vector<ParseRequest> commands,
-                  std::size_t additions) {
-  JobReport report;
+                  std::size_t additions, std::vector<GuardedRoute> guarded) {
+  JobReport report{.guarded = std::move(guarded)};
   if (commands.empty()) return report;
   const std::size_t count = commands.size();
   BatchOutcome outcome = ip.SendRouteCommands(step, std::move(commands), StopRule::EndsQuietly);
@@ -154,17 +203,12 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
                                           const std::vector<std::string>& sources,
                                           RouteJobOptions options) const {
   if (Error badId = CheckInterfaceId(interfaceId)) return {{}, badId};
-  const keeneticIp ip(session_, ctx_);
-  Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
-  if (table.error) return {{}, table.error};
-  const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
-  ListedRoutes listed = LoadSources(sources, ctx_, options);
-  RoutePreview preview;
-  std::vector<Ipv4Network> fresh =
-      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); });
-  preview.sources = CountAgainst(listed.sources, coverage);
-  preview.newBeforeAggregation = fresh.size();
-  preview.newRoutes = MaybeAggregate(std::move(fresh), options).size();
+  Result<AddPlan> plan = PlanAdd(session_, ctx_, interfaceId, sources, options);
+  if (plan.error) return {{}, plan.error};
+  RoutePreview preview{.sources = std::move(plan.value.sources),
+                       .newBeforeAggregation = plan.value.beforeAggregation,
+                       .newRoutes = plan.value.routes.size(),
+                       .guarded = std::move(plan.value.guarded)};
   preview.batches = ChunksForChange(preview.newRoutes);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
@@ -177,14 +221,17 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return {{}, user.error};
+  Result<std::vector<GuardedNetwork>> networks = ReadGuardedNetworks(session_, ctx_, interfaceId);
+  if (networks.error) return {{}, networks.error};
   ListedRoutes listed = LoadSources(sources, ctx_, options);
-  SyncPlan plan = PlanSync(listed, user.value, options);
+  SyncPlan plan = PlanSync(listed, user.value, networks.value, options);
   SyncPreview preview{.sources = std::move(plan.sources),
                       .listedBeforeAggregation = plan.listedBeforeAggregation,
                       .listed = plan.listed,
                       .toAdd = plan.toAdd.size(),
                       .toDelete = plan.toDelete.size(),
-                      .unchanged = plan.unchanged};
+                      .unchanged = plan.unchanged,
+                      .guarded = std::move(plan.guarded)};
   preview.batches = ChunksForChange(preview.toAdd + preview.toDelete);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
@@ -193,19 +240,13 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
 JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::string>& sources,
                         RouteJobOptions options) const {
   if (Error badId = CheckInterfaceId(interfaceId)) return Failed(badId);
-  const keeneticIp ip(session_, ctx_);
-  Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = ip.ShowIpRoute(interfaceId);
-  if (table.error) return Failed(table.error);
-  const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
-  const ListedRoutes listed = LoadSources(sources, ctx_, options);
-  if (listed.unreadable) return Failed(listed.unreadable);
-  const std::vector<Ipv4Network> fresh = MaybeAggregate(
-      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
-      options);
-  std::vector<ParseRequest> commands = AddRouteCommands(fresh, interfaceId);
+  Result<AddPlan> plan = PlanAdd(session_, ctx_, interfaceId, sources, options);
+  if (plan.error) return Failed(plan.error);
+  if (plan.value.unreadable) return Failed(plan.value.unreadable);
+  std::vector<ParseRequest> commands = AddRouteCommands(plan.value.routes, interfaceId);
   const std::size_t additions = commands.size();
-  return SendJob(ip, {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId}, std::move(commands),
-                 additions);
+  return SendJob(keeneticIp(session_, ctx_), {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId},
+                 std::move(commands), additions, std::move(plan.value.guarded));
 }
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
@@ -214,19 +255,21 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
   if (user.error) return Failed(user.error);
+  Result<std::vector<GuardedNetwork>> networks = ReadGuardedNetworks(session_, ctx_, interfaceId);
+  if (networks.error) return Failed(networks.error);
   ListedRoutes listed = LoadSources(sources, ctx_, options);
   if (listed.unreadable) return Failed(listed.unreadable);
   for (const SourceRoutes& source : listed.sources) {
     if (source.routes.empty())
       return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
   }
-  const SyncPlan plan = PlanSync(listed, user.value, options);
+  SyncPlan plan = PlanSync(listed, user.value, networks.value, options);
   Result<std::vector<ParseRequest>> deletions = DeleteRouteCommands(plan.toDelete, interfaceId);
   if (deletions.error) return Failed(deletions.error);
   std::vector<ParseRequest> commands = AddRouteCommands(plan.toAdd, interfaceId);
   std::move(deletions.value.begin(), deletions.value.end(), std::back_inserter(commands));
   return SendJob(ip, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, std::move(commands),
-                 plan.toAdd.size());
+                 plan.toAdd.size(), std::move(plan.guarded));
 }
 
 }  // namespace mirelo::mirelorestapi

@@ -8,6 +8,7 @@
 
 #include "mirelo/errors/error.h"
 #include "mirelo/mirelorestapi/common/router_session.h"
+#include "mirelo/mirelorestapi/ip/route_guard.h"
 #include "mirelo/mirelorestapi/ip/route_list_downloads.h"
 #include "mirelo/mirelorestapi/ip/route_source.h"
 #include "mirelo/operation/context.h"
@@ -23,11 +24,18 @@ namespace mirelo::mirelorestapi {
 // Sources are file paths or http(s) URLs. Commands go out in batches of 50 with
 // "system configuration save" last; a stop is honoured between batches, and the save is still sent
 // for whatever was applied, so the saved configuration equals the running one.
+//
+// A job never sends a listed route that overlaps the interface's VPN server or the router's own
+// networks (see route_guard.h) unless told to: such a route cuts the tunnel or the router's own
+// traffic. The guard looks at the listed routes before aggregation, which covers exactly their
+// addresses and so cannot reach a guarded network the kept routes do not.
 
 struct RouteJobOptions {
   // Merge sibling prefixes into their parent, repeatedly; the routes still cover exactly the listed
   // addresses (see AggregateExact).
   bool aggregate = false;
+  // Send the listed routes that overlap a guarded network too.
+  bool includeGuarded = false;
   // When set, URLs are fetched through it, so that jobs listing the same address download it once.
   RouteListDownloads* downloads = nullptr;
 };
@@ -39,6 +47,9 @@ struct RoutePreview {
   // without it).
   std::size_t newBeforeAggregation = 0;
   std::size_t newRoutes = 0;
+  // The new routes left out because they overlap a guarded network (none with includeGuarded); the
+  // counts above are without them.
+  std::vector<GuardedRoute> guarded;
   std::size_t batches = 0;
   // From the router's measured pace; none before a batch was ever timed in this session.
   std::optional<std::chrono::milliseconds> estimate;
@@ -52,6 +63,9 @@ struct SyncPreview {
   std::size_t toAdd = 0;
   std::size_t toDelete = 0;
   std::size_t unchanged = 0;
+  // The listed routes left out because they overlap a guarded network (none with includeGuarded):
+  // the interface does not end with them.
+  std::vector<GuardedRoute> guarded;
   std::size_t batches = 0;
   std::optional<std::chrono::milliseconds> estimate;
 };
@@ -66,6 +80,8 @@ struct JobReport {
   std::size_t notDeleted = 0;
   bool stopped = false;  // ended early on a stop request or the deadline
   bool saved = false;    // "system configuration save" was answered without an error
+  // As in the preview: the listed routes left out because they overlap a guarded network.
+  std::vector<GuardedRoute> guarded;
   Error error;
 };
 

@@ -78,7 +78,7 @@ TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnyth
       RouteFile(RouteLine("10.1.0.0", "255.255.0.0") +                 // covered by 10/8
                 RouteLine("8.8.8.8", "255.255.255.255") +              // new
                 "@echo off\n" + RouteLine("1.2.3.4", "255.0.255.0") +  // invalid, and a mask of holes
-                RouteLine("192.168.0.0", "255.255.0.0")),              // new
+                RouteLine("203.0.113.0", "255.255.255.0")),            // new
       web.Url("/list.bat"),                                            // 8.8.8.8 again, 172.16/16 new here
       RouteFile(""),                                                   // empty source
       refusing.Url() + "/list.bat",                                    // download fails
@@ -102,8 +102,8 @@ TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnyth
 
 TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
   const std::string file =
-      RouteFile(RouteLine("10.8.0.0", "255.255.255.128") + RouteLine("10.8.0.128", "255.255.255.128") +
-                RouteLine("10.8.1.0", "255.255.255.0"));
+      RouteFile(RouteLine("10.7.0.0", "255.255.255.128") + RouteLine("10.7.0.128", "255.255.255.128") +
+                RouteLine("10.7.1.0", "255.255.255.0"));
   const auto preview = Job().PreviewAdd(kTunnel, {file}, RouteJobOptions{.aggregate = true});
   ASSERT_FALSE(preview.error);
   EXPECT_EQ(preview.value.newBeforeAggregation, 3u);
@@ -113,12 +113,13 @@ TEST_F(RouteJobTest, AggregationMergesSiblingsInPreviewAndAdd) {
   EXPECT_FALSE(report.error) << report.error.Text();
   EXPECT_EQ(report.added, 1u);
   EXPECT_THAT(sim_.Commands(),
-              ElementsAre("ip route 10.8.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
+              ElementsAre("ip route 10.7.0.0 255.255.254.0 Wireguard0 auto", "system configuration save"));
 }
 
 TEST_F(RouteJobTest, AggregationNeverSendsTheDefaultRoute) {
   const std::string file = RouteFile(RouteLine("0.0.0.0", "128.0.0.0") + RouteLine("128.0.0.0", "128.0.0.0"));
-  const JobReport report = Job().Add(kTunnel, {file}, RouteJobOptions{.aggregate = true});
+  const JobReport report =
+      Job().Add(kTunnel, {file}, RouteJobOptions{.aggregate = true, .includeGuarded = true});
   EXPECT_FALSE(report.error) << report.error.Text();
   EXPECT_THAT(sim_.Commands(),
               ElementsAre("ip route 0.0.0.0 128.0.0.0 Wireguard0 auto",
@@ -157,6 +158,76 @@ TEST_F(RouteJobTest, SyncAddsFirstThenDeletesTheDifferenceOfThisInterfaceOnly) {
   EXPECT_FALSE(again.error) << again.error.Text();
   EXPECT_EQ(CommandBatches(), 0u);
   EXPECT_THAT(sim_.Commands(), IsEmpty());
+}
+
+// The tunnel's server 203.0.113.7 (its peer's endpoint), the home network 192.168.1.0/24 and the
+// provider's network 198.51.100.0/24 with its gateway 198.51.100.1 are guarded; the tunnel's own
+// address 10.8.0.2 is not.
+class RouteGuardTest : public RouteJobTest {
+ protected:
+  void SetUp() override {
+    RouteJobTest::SetUp();
+    router_sim::Interface tunnel = router_sim::RouterSim::SampleWireguard(0);
+    tunnel.wireguard->peers[0].endpoint = "203.0.113.7:51820";
+    sim_.AddInterface(tunnel);
+  }
+
+  const std::string list_ = RouteFile(RouteLine("203.0.113.0", "255.255.255.0") +      // holds the server
+                                      RouteLine("192.168.1.128", "255.255.255.128") +  // inside home
+                                      RouteLine("198.51.100.1", "255.255.255.255") +   // the gateway
+                                      RouteLine("10.8.0.0", "255.255.255.0") +         // the tunnel's own
+                                      RouteLine("8.8.8.0", "255.255.255.0"));
+};
+
+std::vector<std::string> GuardedLines(const std::vector<mirelorestapi::GuardedRoute>& guarded) {
+  std::vector<std::string> lines;
+  for (const auto& entry : guarded) {
+    lines.push_back(netaddr::NetworkText(entry.route) + " covers " + netaddr::NetworkText(entry.covers) +
+                    (entry.kind == mirelorestapi::GuardedKind::VpnServer ? " (server)" : " (router)"));
+  }
+  return lines;
+}
+
+TEST_F(RouteGuardTest, AddLeavesOutRoutesOverTheServerOrTheRoutersNetworksUnlessTold) {
+  const auto preview = Job().PreviewAdd(kTunnel, {list_}, RouteJobOptions{.aggregate = true});
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  EXPECT_THAT(GuardedLines(preview.value.guarded),
+              ElementsAre("192.168.1.128/25 covers 192.168.1.0/24 (router)",
+                          "198.51.100.1/32 covers 198.51.100.1/32 (router)",
+                          "203.0.113.0/24 covers 203.0.113.7/32 (server)"));
+  EXPECT_EQ(preview.value.newRoutes, 2u);
+
+  const JobReport guarded = Job().Add(kTunnel, {list_});
+  EXPECT_FALSE(guarded.error) << guarded.error.Text();
+  EXPECT_EQ(guarded.guarded.size(), 3u);
+  EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("10.8.0.0/255.255.255.0", "8.8.8.0/255.255.255.0"));
+
+  const JobReport included = Job().Add(kTunnel, {list_}, RouteJobOptions{.includeGuarded = true});
+  EXPECT_FALSE(included.error) << included.error.Text();
+  EXPECT_EQ(included.added, 3u);
+  EXPECT_THAT(included.guarded, IsEmpty());
+  EXPECT_EQ(UserRoutesOf(kTunnel).size(), 5u);
+}
+
+TEST_F(RouteGuardTest, SyncDeletesAGuardedRouteTheInterfaceHasUnlessTold) {
+  AddNetworkRoute("203.0.113.0", "255.255.255.0", kTunnel);
+
+  const auto preview = Job().PreviewSync(kTunnel, {list_});
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  EXPECT_EQ(preview.value.guarded.size(), 3u);
+  EXPECT_EQ(preview.value.listed, 2u);
+  EXPECT_EQ(preview.value.toDelete, 1u);
+
+  const auto kept = Job().PreviewSync(kTunnel, {list_}, RouteJobOptions{.includeGuarded = true});
+  ASSERT_FALSE(kept.error) << kept.error.Text();
+  EXPECT_THAT(kept.value.guarded, IsEmpty());
+  EXPECT_EQ(kept.value.toDelete, 0u);
+  EXPECT_EQ(kept.value.unchanged, 1u);
+
+  const JobReport report = Job().Sync(kTunnel, {list_});
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_EQ(report.deleted, 1u);
+  EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("10.8.0.0/255.255.255.0", "8.8.8.0/255.255.255.0"));
 }
 
 TEST_F(RouteJobTest, SyncSendsNothingWhenASourceDidNotArriveOrHasNoRoutes) {
