@@ -10,8 +10,15 @@ using mirelo::router::InterfaceRouteJobs;
 
 namespace {
 
-RouteJobOptions JobOptions(bool aggregate, const RouteJobSettings& settings) {
-  return {.aggregate = aggregate, .includeGuarded = settings.IncludeGuarded};
+// A budget below one route is refused before the router is asked anything.
+mirelo::Result<RouteJobOptions> JobOptions(bool aggregate, const RouteJobSettings& settings) {
+  RouteJobOptions options{.aggregate = aggregate, .includeGuarded = settings.IncludeGuarded};
+  if (settings.MaxRoutes) {
+    if (*settings.MaxRoutes < 1)
+      return {{}, mirelo::Error::Format("maxRoutes must be 1 or more, not {}", *settings.MaxRoutes)};
+    options.maxRoutes = static_cast<std::size_t>(*settings.MaxRoutes);
+  }
+  return {options, {}};
 }
 
 }  // namespace
@@ -19,31 +26,35 @@ RouteJobOptions JobOptions(bool aggregate, const RouteJobSettings& settings) {
 mirelo::Result<mirelo::mirelorestapi::RoutePreview> App::PreviewRoutes(
     const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate,
     const RouteJobSettings& settings) {
-  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.PreviewAdd(sources, JobOptions(aggregate, settings));
-  });
+  const mirelo::Result<RouteJobOptions> options = JobOptions(aggregate, settings);
+  if (options.error) return {{}, options.error};
+  return OnRouteJobs(interfaceId,
+                     [&](const InterfaceRouteJobs& jobs) { return jobs.PreviewAdd(sources, options.value); });
 }
 
 mirelo::Result<mirelo::mirelorestapi::SyncPreview> App::PreviewSyncRoutes(
     const std::string& interfaceId, const std::vector<std::string>& sources, bool aggregate,
     const RouteJobSettings& settings) {
-  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.PreviewSync(sources, JobOptions(aggregate, settings));
-  });
+  const mirelo::Result<RouteJobOptions> options = JobOptions(aggregate, settings);
+  if (options.error) return {{}, options.error};
+  return OnRouteJobs(
+      interfaceId, [&](const InterfaceRouteJobs& jobs) { return jobs.PreviewSync(sources, options.value); });
 }
 
 JobReport App::AddRouteList(const std::string& interfaceId, const std::vector<std::string>& sources,
                             bool aggregate, const RouteJobSettings& settings) {
-  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.Add(sources, JobOptions(aggregate, settings));
-  });
+  const mirelo::Result<RouteJobOptions> options = JobOptions(aggregate, settings);
+  if (options.error) return {.error = options.error};
+  return OnRouteJobs(interfaceId,
+                     [&](const InterfaceRouteJobs& jobs) { return jobs.Add(sources, options.value); });
 }
 
 JobReport App::SyncRoutes(const std::string& interfaceId, const std::vector<std::string>& sources,
                           bool aggregate, const RouteJobSettings& settings) {
-  return OnRouteJobs(interfaceId, [&](const InterfaceRouteJobs& jobs) {
-    return jobs.Sync(sources, JobOptions(aggregate, settings));
-  });
+  const mirelo::Result<RouteJobOptions> options = JobOptions(aggregate, settings);
+  if (options.error) return {.error = options.error};
+  return OnRouteJobs(interfaceId,
+                     [&](const InterfaceRouteJobs& jobs) { return jobs.Sync(sources, options.value); });
 }
 
 bool App::StopRouteJob() {

@@ -3,6 +3,7 @@
 namespace mireloui {
 namespace {
 
+using mirelo::operation::CountKind;
 using mirelo::operation::NoteKind;
 using mirelo::operation::StepKind;
 using nlohmann::ordered_json;
@@ -65,6 +66,10 @@ const char* NoteName(NoteKind kind) {
   return "note";
 }
 
+const char* CountName(CountKind kind) {
+  return kind == CountKind::NetworksPlanned ? "networks-planned" : "commands-sent";
+}
+
 // The members of a step's events.
 ordered_json StepMembers(const mirelo::operation::Step& step) {
   return {{"step", StepName(step.kind)},
@@ -101,7 +106,7 @@ void PageProgress::Noted(const mirelo::operation::Note& note) {
 }
 
 void PageProgress::Counted(const mirelo::operation::Count& count) {
-  Post("count", {{"kind", "commands-sent"}, {"done", count.done}, {"total", count.total}});
+  Post("count", {{"kind", CountName(count.kind)}, {"done", count.done}, {"total", count.total}});
 }
 
 }  // namespace mireloui

@@ -35,8 +35,18 @@ constexpr std::tuple kRouteConfigMembers{
     JsonMember{"batUrls", &RouteConfig::BatUrls},
 };
 
+// A number, or nothing when the member is absent or null.
+void ReadOptionalNumber(const nlohmann::json& object, const char* key, std::optional<std::int64_t>& field) {
+  std::int64_t number = 0;
+  const auto member = object.find(key);
+  if (member == object.end() || member->is_null()) return;
+  mirelo::mirelorestapimodels::ReadMember(object, key, number);
+  field = number;
+}
+
 constexpr std::tuple kRouteJobSettingsMembers{
     JsonMember{"includeGuarded", &RouteJobSettings::IncludeGuarded},
+    JsonMember{"maxRoutes", &RouteJobSettings::MaxRoutes, &ReadOptionalNumber},
 };
 
 }  // namespace

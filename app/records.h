@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct RouteConfig {
 // The options object of the route-job methods; a call may leave it out.
 struct RouteJobSettings {
   bool IncludeGuarded = false;
+  std::optional<std::int64_t> MaxRoutes;  // at least 1 when given
 };
 
 struct DeleteRoutesResult {

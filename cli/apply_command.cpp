@@ -70,8 +70,10 @@ RouterCommand SyncCommand(const PlanRouter& router, const ApplyOptions& options,
                           mirelorestapi::RouteListDownloads& downloads) {
   return [&router, &options, &downloads](const RouterRun& run) {
     const router::InterfaceRouteJobs jobs(run.session, run.ctx, router.interfaceId);
-    const mirelorestapi::RouteJobOptions jobOptions{
-        .aggregate = router.aggregate, .includeGuarded = router.includeGuarded, .downloads = &downloads};
+    const mirelorestapi::RouteJobOptions jobOptions{.aggregate = router.aggregate,
+                                                    .includeGuarded = router.includeGuarded,
+                                                    .maxRoutes = router.maxRoutes,
+                                                    .downloads = &downloads};
     if (options.dryRun) {
       const auto preview = jobs.PreviewSync(router.sources, jobOptions);
       if (preview.error) return FailedReport(preview.error);

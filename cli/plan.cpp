@@ -15,7 +15,7 @@ namespace mirelo::cli {
 namespace {
 
 constexpr const char* kRouterKeys =
-    "interface, sources, aggregate, include-guarded, allow-delete, password-file";
+    "interface, sources, aggregate, include-guarded, max-routes, allow-delete, password-file";
 
 // Collects the plan's faults, each with the file and line it is on.
 class PlanFaults {
@@ -89,6 +89,16 @@ void ReadFlag(const toml::node& node, const std::string& key, bool& flag, PlanFa
   flag = *value;
 }
 
+void ReadRouteCount(const toml::node& node, const std::string& key, std::optional<std::size_t>& count,
+                    PlanFaults& faults) {
+  const std::optional<int64_t> value = node.value<int64_t>();
+  if (!value || *value < 1) {
+    faults.Add(node.source(), key + " must be a whole number of routes, 1 or more");
+    return;
+  }
+  count = static_cast<std::size_t>(*value);
+}
+
 void ReadRouterKey(const std::string& key, const toml::node& node, const std::filesystem::path& planFolder,
                    PlanRouter& router, PlanFaults& faults) {
   if (key == "interface") {
@@ -103,6 +113,8 @@ void ReadRouterKey(const std::string& key, const toml::node& node, const std::fi
     ReadFlag(node, key, router.aggregate, faults);
   } else if (key == "include-guarded") {
     ReadFlag(node, key, router.includeGuarded, faults);
+  } else if (key == "max-routes") {
+    ReadRouteCount(node, key, router.maxRoutes, faults);
   } else if (key == "allow-delete") {
     ReadFlag(node, key, router.allowDelete, faults);
   } else if (key == "password-file") {

@@ -14,6 +14,7 @@
 //   sources = ["lists/blocked.bat", "https://example.org/list.bat"]
 //   aggregate = true
 //   include-guarded = false
+//   max-routes = 500
 //   allow-delete = true
 //   password-file = "/etc/mirelo/home.password"
 //
@@ -28,6 +29,8 @@ struct PlanRouter {
   bool aggregate = false;
   // Listed routes over the tunnel's server or the router's own networks are sent too.
   bool includeGuarded = false;
+  // At most this many routes on the interface after the sync.
+  std::optional<std::size_t> maxRoutes;
   // Routes of the interface that no list has may be deleted.
   bool allowDelete = false;
   // The password read from the router's password file, when the plan names one.

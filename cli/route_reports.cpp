@@ -44,6 +44,22 @@ std::string GuardedText(const std::vector<mirelorestapi::GuardedRoute>& guarded)
   return text;
 }
 
+// The cost of fitting the routes into the budget, and the widenings that add the most.
+std::string BudgetText(const std::optional<mirelorestapi::BudgetCost>& budget) {
+  if (!budget) return "";
+  const double percent = budget->listedAddresses == 0 ? 0.0
+                                                      : 100.0 * static_cast<double>(budget->extraAddresses) /
+                                                            static_cast<double>(budget->listedAddresses);
+  std::string text = fmt::format(
+      "at most {} routes: {} routes become {}, adding {} addresses no list holds ({:.2f}% of the {} "
+      "listed)\n",
+      budget->maxRoutes, budget->routesBefore, budget->routesAfter, budget->extraAddresses, percent,
+      budget->listedAddresses);
+  for (const netaddr::Widening& widening : budget->widest)
+    text += fmt::format("  {} adds {}\n", netaddr::NetworkText(widening.route), widening.extraAddresses);
+  return text;
+}
+
 std::string EstimateText(const std::optional<std::chrono::milliseconds>& estimate) {
   if (!estimate) return "";
   return fmt::format(", about {} s", (estimate->count() + 999) / 1000);
@@ -66,7 +82,7 @@ CommandReport PreviewReport(const std::string& interfaceId, const Preview& previ
                       SourcesTable(preview.sources) +
                           fmt::format("{}: {} in {} batches{}\n", SafeField(interfaceId), summary,
                                       preview.batches, EstimateText(preview.estimate)) +
-                          GuardedText(preview.guarded));
+                          BudgetText(preview.budget) + GuardedText(preview.guarded));
 }
 
 std::string JobText(const std::string& interfaceId, const mirelorestapi::JobReport& job) {

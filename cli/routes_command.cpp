@@ -20,6 +20,7 @@ struct RoutesOptions {
   std::vector<std::string> sources;
   bool aggregate = false;
   bool includeGuarded = false;
+  std::optional<std::size_t> maxRoutes;
   bool sync = false;  // preview: what sync would change
   bool yes = false;
 };
@@ -29,7 +30,9 @@ InterfaceRouteJobs Jobs(const RouterRun& run, const RoutesOptions& options) {
 }
 
 mirelorestapi::RouteJobOptions JobOptions(const RoutesOptions& options) {
-  return {.aggregate = options.aggregate, .includeGuarded = options.includeGuarded};
+  return {.aggregate = options.aggregate,
+          .includeGuarded = options.includeGuarded,
+          .maxRoutes = options.maxRoutes};
 }
 
 RouterCommand PreviewRoutes(const RoutesOptions& options) {
@@ -117,6 +120,10 @@ CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::st
                       "Merge neighbouring networks into wider ones covering exactly the same addresses");
     command->add_flag("--include-guarded", options.includeGuarded,
                       "Send also the routes over the tunnel's VPN server or the router's own networks");
+    command
+        ->add_option("--max-routes", options.maxRoutes,
+                     "At most N routes: widen listed networks to fit, adding the fewest addresses")
+        ->check(CLI::PositiveNumber);
   }
   return command;
 }

@@ -30,9 +30,9 @@ _mirelo() {
     awg) choices="create" ;;
     "awg create") choices="--no-wait" files="conf" ;;
     routes) choices="preview add sync delete" ;;
-    "routes preview") choices="--interface --aggregate --include-guarded --sync" files="any" ;;
-    "routes add") choices="--interface --aggregate --include-guarded" files="any" ;;
-    "routes sync") choices="--interface --aggregate --include-guarded --yes" files="any" ;;
+    "routes preview") choices="--interface --aggregate --include-guarded --max-routes --sync" files="any" ;;
+    "routes add") choices="--interface --aggregate --include-guarded --max-routes" files="any" ;;
+    "routes sync") choices="--interface --aggregate --include-guarded --max-routes --yes" files="any" ;;
     "routes delete") choices="--interface --yes" ;;
     routers) choices="list add rename forget" ;;
     "routers add") choices="--password-stdin" ;;

@@ -11,6 +11,7 @@ namespace mirelo::mirelorestapi {
 
 void to_json(nlohmann::ordered_json& json, const SourcePreview& source);
 void to_json(nlohmann::ordered_json& json, const GuardedRoute& route);
+void to_json(nlohmann::ordered_json& json, const BudgetCost& cost);
 void to_json(nlohmann::ordered_json& json, const RoutePreview& preview);
 void to_json(nlohmann::ordered_json& json, const SyncPreview& preview);
 void to_json(nlohmann::ordered_json& json, const JobReport& report);

@@ -88,6 +88,14 @@ TEST_F(RouteJobMethods, TheSettingsArgumentIsOptionalAndSendsGuardedRoutesOnRequ
   EXPECT_EQ(sync.result["added"], 1);
   EXPECT_THAT(sync.result["guarded"], IsEmpty());
   EXPECT_TRUE(call("PreviewSyncRoutes", {"Wireguard0"}).error);
+
+  const shell::CallOutcome budget =
+      call("PreviewSyncRoutes", {"Wireguard0", {file}, false, nlohmann::json::parse(R"({"maxRoutes": 1})")});
+  ASSERT_FALSE(budget.error) << *budget.error;
+  EXPECT_EQ(budget.result["budget"]["routesAfter"], 1);
+  const shell::CallOutcome refused =
+      call("AddRouteList", {"Wireguard0", {file}, false, nlohmann::json::parse(R"({"maxRoutes": 0})")});
+  EXPECT_EQ(refused.result["error"], "maxRoutes must be 1 or more, not 0");
 }
 
 TEST_F(RouteJobMethods, AddRoutesReportsEveryBatchToThePage) {

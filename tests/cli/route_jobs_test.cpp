@@ -77,6 +77,24 @@ TEST_F(CliTest, RoutesOverTheRoutersNetworksAreLeftOutUnlessIncluded) {
   EXPECT_EQ(sim_.SavedUserRoutes().size(), 2U);
 }
 
+TEST_F(CliTest, MaxRoutesWidensToFitAndPrintsTheCost) {
+  const std::string list = files_.WriteFile("pair.bat",
+                                            "route ADD 8.8.0.0 MASK 255.255.255.0 0.0.0.0\n"
+                                            "route ADD 8.8.2.0 MASK 255.255.255.0 0.0.0.0\n");
+  const MireloRun preview =
+      Run({"routes", "preview", "--max-routes", "1", "--interface", "Wireguard0", list});
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_THAT(preview.out,
+              HasSubstr("at most 1 routes: 2 routes become 1, adding 512 addresses no list holds "
+                        "(100.00% of the 512 listed)\n  8.8.0.0/22 adds 512\n"));
+  const MireloRun add =
+      Run({"--json", "routes", "add", "--max-routes", "1", "--interface", "Wireguard0", list});
+  ASSERT_EQ(add.status, 0) << add.err;
+  ASSERT_EQ(sim_.SavedUserRoutes().size(), 1U);
+  EXPECT_EQ(sim_.SavedUserRoutes().front().mask, "255.255.252.0");
+  EXPECT_NE(Run({"routes", "add", "--max-routes", "0", "--interface", "Wireguard0", list}).status, 0);
+}
+
 TEST_F(CliTest, AggregateMergesNeighbouringNetworks) {
   const std::string list = files_.WriteFile("pair.bat",
                                             "route ADD 10.9.0.0 MASK 255.255.255.0 0.0.0.0\n"

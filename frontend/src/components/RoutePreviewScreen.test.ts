@@ -15,6 +15,7 @@ const SYNC: SyncPreview = {
   toDelete: 12,
   unchanged: 1,
   guarded: [],
+  budget: null,
   batches: 1,
   estimateMs: null,
 };
@@ -61,7 +62,15 @@ describe('RoutePreviewScreen', () => {
     render(RoutePreviewScreen, {
       preview: {
         kind: 'add',
-        result: { sources: [SOURCE_PREVIEW], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null },
+        result: {
+          sources: [SOURCE_PREVIEW],
+          newBeforeAggregation: 0,
+          newRoutes: 0,
+          guarded: [GUARDED],
+          budget: null,
+          batches: 0,
+          estimateMs: null,
+        },
       },
       interfaceId: 'Wireguard0',
       aggregate: false,

@@ -232,11 +232,24 @@ export interface GuardedRoute {
   kind: 'vpnServer' | 'routerNetwork';
 }
 
+/** What fitting the routes into at most maxRoutes costs. */
+export interface BudgetCost {
+  maxRoutes: number;
+  routesBefore: number;
+  routesAfter: number;
+  listedAddresses: number;
+  extraAddresses: number;
+  extraShare: number;
+  /** The ten widenings that add the most addresses, most first. */
+  widest: { route: string; extraAddresses: number }[];
+}
+
 export interface RoutePreview {
   sources: SourcePreview[];
   newBeforeAggregation: number;
   newRoutes: number;
   guarded: GuardedRoute[];
+  budget: BudgetCost | null;
   batches: number;
   estimateMs: number | null;
 }
@@ -249,6 +262,7 @@ export interface SyncPreview {
   toDelete: number;
   unchanged: number;
   guarded: GuardedRoute[];
+  budget: BudgetCost | null;
   batches: number;
   estimateMs: number | null;
 }
@@ -267,6 +281,8 @@ export interface JobReport {
 /** The route jobs' options object; what it leaves out takes its default. */
 export interface RouteJobOptions {
   includeGuarded?: boolean;
+  /** At most this many routes (1 or more); null for no budget. */
+  maxRoutes?: number | null;
 }
 
 export async function PreviewRoutes(
@@ -328,7 +344,7 @@ export type ProgressEvent = { router?: string } & (
       elapsedMs: number;
       error: string | null;
     }
-  | { event: 'count'; kind: 'commands-sent'; done: number; total: number }
+  | { event: 'count'; kind: 'commands-sent' | 'networks-planned'; done: number; total: number }
   | { event: 'note'; kind: string; text: string; count: number }
 );
 

@@ -109,7 +109,7 @@ export class JobProgress {
     } else if (event.event === 'step-ended') {
       this.openSteps.pop();
       this.step = this.openSteps.at(-1) ?? this.step;
-    } else if (event.event === 'count') {
+    } else if (event.event === 'count' && event.kind === 'commands-sent') {
       this.sendingSince ??= this.now;
       this.sent = event.done;
       this.total = event.total;

@@ -68,7 +68,15 @@ const GUARDED: GuardedRoute = { route: '192.168.1.0/25', covers: '192.168.1.0/24
 
 describe('previewSummary', () => {
   it('lets an add of left-out routes run once the user sends them all the same', () => {
-    const result = { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null };
+    const result = {
+      sources: [SOURCE],
+      newBeforeAggregation: 0,
+      newRoutes: 0,
+      guarded: [GUARDED],
+      budget: null,
+      batches: 0,
+      estimateMs: null,
+    };
     expect(previewSummary({ kind: 'add', result }, false, true).hold).toBe('');
     expect(guardedLine(GUARDED)).toBe('192.168.1.0/25 — сеть роутера 192.168.1.0/24');
     expect(guardedLine({ ...GUARDED, kind: 'vpnServer' })).toBe('192.168.1.0/25 — адрес VPN-сервера 192.168.1.0/24');
@@ -78,7 +86,7 @@ describe('previewSummary', () => {
     const summary = previewSummary(
       {
         kind: 'add',
-        result: { sources: [SOURCE], newBeforeAggregation: 260, newRoutes: 130, guarded: [], batches: 3, estimateMs: 65_000 },
+        result: { sources: [SOURCE], newBeforeAggregation: 260, newRoutes: 130, guarded: [], budget: null, batches: 3, estimateMs: 65_000 },
       },
       true,
     );
@@ -103,6 +111,7 @@ describe('previewSummary', () => {
           toDelete,
           unchanged: 1,
           guarded: [],
+          budget: null,
           batches: 1,
           estimateMs: null,
         },
@@ -114,7 +123,10 @@ describe('previewSummary', () => {
     [
       'an add with nothing new',
       previewSummary(
-        { kind: 'add', result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [], batches: 0, estimateMs: null } },
+        {
+          kind: 'add',
+          result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [], budget: null, batches: 0, estimateMs: null },
+        },
         false,
       ),
       /добавлять нечего/,
@@ -129,6 +141,7 @@ describe('previewSummary', () => {
             newBeforeAggregation: 2,
             newRoutes: 2,
             guarded: [],
+            budget: null,
             batches: 1,
             estimateMs: null,
           },
@@ -145,7 +158,15 @@ describe('previewSummary', () => {
       previewSummary(
         {
           kind: 'add',
-          result: { sources: [SOURCE], newBeforeAggregation: 0, newRoutes: 0, guarded: [GUARDED], batches: 0, estimateMs: null },
+          result: {
+            sources: [SOURCE],
+            newBeforeAggregation: 0,
+            newRoutes: 0,
+            guarded: [GUARDED],
+            budget: null,
+            batches: 0,
+            estimateMs: null,
+          },
         },
         false,
       ),

@@ -125,6 +125,7 @@ beforeEach(() => {
     newBeforeAggregation: 2,
     newRoutes: 2,
     guarded: [],
+    budget: null,
     batches: 1,
     estimateMs: null,
   });
@@ -136,6 +137,7 @@ beforeEach(() => {
     toDelete: 1,
     unchanged: 1,
     guarded: [],
+    budget: null,
     batches: 1,
     estimateMs: 2400,
   });

@@ -80,12 +80,46 @@ GuardedRoutes ApplyGuard(std::vector<Ipv4Network> routes, const std::vector<Guar
   return {std::move(split.kept), std::move(split.leftOut)};
 }
 
+// The routes a job sends, merged as asked or fitted into the budget, and the budget's cost.
+struct FittedRoutes {
+  std::vector<Ipv4Network> routes;
+  std::optional<BudgetCost> budget;
+};
+
+BudgetCost CostOf(const netaddr::RoutePlan& plan, std::size_t maxRoutes) {
+  constexpr std::size_t kWidestShown = 10;
+  BudgetCost cost{.maxRoutes = maxRoutes,
+                  .routesBefore = plan.routesBefore,
+                  .routesAfter = plan.RoutesAfter(),
+                  .listedAddresses = plan.listedAddresses,
+                  .extraAddresses = plan.extraAddresses};
+  const std::size_t shown = std::min(kWidestShown, plan.widenings.size());
+  cost.widest.assign(plan.widenings.begin(), plan.widenings.begin() + static_cast<std::ptrdiff_t>(shown));
+  return cost;
+}
+
+// The guarded networks are avoided whether or not their routes are sent: a widening must not carry
+// them into the tunnel either.
+Result<FittedRoutes> FitRoutes(std::vector<Ipv4Network> routes, const std::vector<GuardedNetwork>& guarded,
+                               RouteJobOptions options, const operation::OperationContext& ctx) {
+  if (!options.maxRoutes) return {{MaybeAggregate(std::move(routes), options), std::nullopt}, {}};
+  netaddr::RouteBudgetOptions budget{
+      .maxRoutes = *options.maxRoutes,
+      .avoided = {netaddr::kSpecialPurposeNetworks.begin(), netaddr::kSpecialPurposeNetworks.end()}};
+  for (const GuardedNetwork& network : guarded) budget.avoided.push_back(network.network);
+  netaddr::RoutePlanOutcome outcome = netaddr::PlanRouteBudget(std::move(routes), budget, ctx);
+  if (outcome.error) return {{}, outcome.error};
+  BudgetCost cost = CostOf(outcome.plan, *options.maxRoutes);
+  return {{std::move(outcome.plan.routes), std::move(cost)}, {}};
+}
+
 // What an add sends: the listed routes the interface does not cover yet.
 struct AddPlan {
   std::vector<SourcePreview> sources;
   std::size_t beforeAggregation = 0;
   std::vector<Ipv4Network> routes;
   std::vector<GuardedRoute> guarded;
+  std::optional<BudgetCost> budget;
   Error unreadable;
 };
 
@@ -102,10 +136,14 @@ Result<AddPlan> PlanAdd(RouterSession& session, const operation::OperationContex
   GuardedRoutes fresh = ApplyGuard(
       MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
       networks.value, options);
+  const std::size_t beforeAggregation = fresh.routes.size();
+  Result<FittedRoutes> fitted = FitRoutes(std::move(fresh.routes), networks.value, options, ctx);
+  if (fitted.error) return {{}, fitted.error};
   AddPlan plan{.sources = CountAgainst(listed.sources, coverage),
-               .beforeAggregation = fresh.routes.size(),
-               .routes = MaybeAggregate(std::move(fresh.routes), options),
+               .beforeAggregation = beforeAggregation,
+               .routes = std::move(fitted.value.routes),
                .guarded = std::move(fresh.guarded),
+               .budget = std::move(fitted.value.budget),
                .unreadable = listed.unreadable};
   return {std::move(plan), {}};
 }
@@ -139,18 +177,23 @@ struct SyncPlan {
   std::vector<RciIpRoute> toDelete;
   std::size_t unchanged = 0;
   std::vector<GuardedRoute> guarded;
+  std::optional<BudgetCost> budget;
 };
 
 // A listed route the guard leaves out is not among the routes the interface ends with: when the
 // interface has it already, the sync deletes it like any unlisted route, which reconnects what it cut.
-SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, const std::vector<GuardedNetwork>& networks,
-                  RouteJobOptions options) {
+Result<SyncPlan> PlanSync(ListedRoutes& listed, const UserRoutes& user,
+                          const std::vector<GuardedNetwork>& networks, RouteJobOptions options,
+                          const operation::OperationContext& ctx) {
   SyncPlan plan;
   GuardedRoutes listedRoutes =
       ApplyGuard(MergedRoutes(listed.sources, [](const Ipv4Network&) { return true; }), networks, options);
   plan.guarded = std::move(listedRoutes.guarded);
   plan.listedBeforeAggregation = listedRoutes.routes.size();
-  const std::vector<Ipv4Network> wanted = MaybeAggregate(std::move(listedRoutes.routes), options);
+  Result<FittedRoutes> fitted = FitRoutes(std::move(listedRoutes.routes), networks, options, ctx);
+  if (fitted.error) return {{}, fitted.error};
+  plan.budget = std::move(fitted.value.budget);
+  const std::vector<Ipv4Network>& wanted = fitted.value.routes;
   plan.listed = wanted.size();
   plan.sources = CountAgainst(listed.sources, netaddr::CoverageIndex(user.networks));
   const NetworkSet present(user.networks.begin(), user.networks.end());
@@ -162,7 +205,7 @@ SyncPlan PlanSync(ListedRoutes& listed, const UserRoutes& user, const std::vecto
     if (!wantedSet.contains(user.networks[i])) plan.toDelete.push_back(user.routes[i]);
   }
   plan.unchanged = plan.listed - plan.toAdd.size();
-  return plan;
+  return {std::move(plan), {}};
 }
 
 // Sends the commands as one step through the route engine and turns the outcome into a report; the
@@ -208,7 +251,8 @@ Result<RoutePreview> RouteJob::PreviewAdd(const std::string& interfaceId,
   RoutePreview preview{.sources = std::move(plan.value.sources),
                        .newBeforeAggregation = plan.value.beforeAggregation,
                        .newRoutes = plan.value.routes.size(),
-                       .guarded = std::move(plan.value.guarded)};
+                       .guarded = std::move(plan.value.guarded),
+                       .budget = std::move(plan.value.budget)};
   preview.batches = ChunksForChange(preview.newRoutes);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
@@ -224,14 +268,17 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
   Result<std::vector<GuardedNetwork>> networks = ReadGuardedNetworks(session_, ctx_, interfaceId);
   if (networks.error) return {{}, networks.error};
   ListedRoutes listed = LoadSources(sources, ctx_, options);
-  SyncPlan plan = PlanSync(listed, user.value, networks.value, options);
+  Result<SyncPlan> planned = PlanSync(listed, user.value, networks.value, options, ctx_);
+  if (planned.error) return {{}, planned.error};
+  SyncPlan& plan = planned.value;
   SyncPreview preview{.sources = std::move(plan.sources),
                       .listedBeforeAggregation = plan.listedBeforeAggregation,
                       .listed = plan.listed,
                       .toAdd = plan.toAdd.size(),
                       .toDelete = plan.toDelete.size(),
                       .unchanged = plan.unchanged,
-                      .guarded = std::move(plan.guarded)};
+                      .guarded = std::move(plan.guarded),
+                      .budget = std::move(plan.budget)};
   preview.batches = ChunksForChange(preview.toAdd + preview.toDelete);
   preview.estimate = session_.Pace().Estimate(preview.batches);
   return {std::move(preview), {}};
@@ -263,7 +310,9 @@ JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::
     if (source.routes.empty())
       return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
   }
-  SyncPlan plan = PlanSync(listed, user.value, networks.value, options);
+  Result<SyncPlan> planned = PlanSync(listed, user.value, networks.value, options, ctx_);
+  if (planned.error) return Failed(planned.error);
+  SyncPlan& plan = planned.value;
   Result<std::vector<ParseRequest>> deletions = DeleteRouteCommands(plan.toDelete, interfaceId);
   if (deletions.error) return Failed(deletions.error);
   std::vector<ParseRequest> commands = AddRouteCommands(plan.toAdd, interfaceId);

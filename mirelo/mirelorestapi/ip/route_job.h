@@ -11,6 +11,7 @@
 #include "mirelo/mirelorestapi/ip/route_guard.h"
 #include "mirelo/mirelorestapi/ip/route_list_downloads.h"
 #include "mirelo/mirelorestapi/ip/route_source.h"
+#include "mirelo/netaddr/route_budget.h"
 #include "mirelo/operation/context.h"
 
 namespace mirelo::mirelorestapi {
@@ -36,8 +37,25 @@ struct RouteJobOptions {
   bool aggregate = false;
   // Send the listed routes that overlap a guarded network too.
   bool includeGuarded = false;
+  // At most this many routes: in an add, the routes it sends; in a sync, the interface's user routes
+  // afterwards. The route planner widens listed networks to fit (see PlanRouteBudget), never over the
+  // special-purpose ranges or a guarded network, also with includeGuarded; it replaces aggregation.
+  // When no plan fits, the preview or job fails before anything is sent, naming the smallest budget
+  // that fits.
+  std::optional<std::size_t> maxRoutes;
   // When set, URLs are fetched through it, so that jobs listing the same address download it once.
   RouteListDownloads* downloads = nullptr;
+};
+
+// What fitting the routes into maxRoutes costs.
+struct BudgetCost {
+  std::size_t maxRoutes = 0;
+  std::size_t routesBefore = 0;  // the routes of exact merging
+  std::size_t routesAfter = 0;
+  uint64_t listedAddresses = 0;
+  uint64_t extraAddresses = 0;  // the addresses the routes add that no list holds
+  // The ten widenings that add the most addresses, most first.
+  std::vector<netaddr::Widening> widest;
 };
 
 // What a route list does against the interface, before anything is sent.
@@ -50,6 +68,7 @@ struct RoutePreview {
   // The new routes left out because they overlap a guarded network (none with includeGuarded); the
   // counts above are without them.
   std::vector<GuardedRoute> guarded;
+  std::optional<BudgetCost> budget;  // with maxRoutes
   std::size_t batches = 0;
   // From the router's measured pace; none before a batch was ever timed in this session.
   std::optional<std::chrono::milliseconds> estimate;
@@ -66,6 +85,7 @@ struct SyncPreview {
   // The listed routes left out because they overlap a guarded network (none with includeGuarded):
   // the interface does not end with them.
   std::vector<GuardedRoute> guarded;
+  std::optional<BudgetCost> budget;  // with maxRoutes
   std::size_t batches = 0;
   std::optional<std::chrono::milliseconds> estimate;
 };

@@ -230,6 +230,54 @@ TEST_F(RouteGuardTest, SyncDeletesAGuardedRouteTheInterfaceHasUnlessTold) {
   EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("10.8.0.0/255.255.255.0", "8.8.8.0/255.255.255.0"));
 }
 
+std::vector<std::string> WidestLines(const mirelorestapi::BudgetCost& cost) {
+  std::vector<std::string> lines;
+  for (const auto& widening : cost.widest)
+    lines.push_back(netaddr::NetworkText(widening.route) + " +" + std::to_string(widening.extraAddresses));
+  return lines;
+}
+
+TEST_F(RouteGuardTest, ABudgetWidensToFitAndThePreviewTellsTheCost) {
+  const std::string list =
+      RouteFile(RouteLine("8.8.0.0", "255.255.255.0") + RouteLine("8.8.2.0", "255.255.255.0") +
+                RouteLine("9.9.9.0", "255.255.255.0"));
+  const RouteJobOptions options{.maxRoutes = 2};
+  const auto preview = Job().PreviewAdd(kTunnel, {list}, options);
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  ASSERT_TRUE(preview.value.budget);
+  const mirelorestapi::BudgetCost& cost = *preview.value.budget;
+  EXPECT_EQ(std::tie(cost.maxRoutes, cost.routesBefore, cost.routesAfter, cost.listedAddresses,
+                     cost.extraAddresses),
+            std::make_tuple(std::size_t{2}, std::size_t{3}, std::size_t{2}, uint64_t{768}, uint64_t{512}));
+  EXPECT_THAT(WidestLines(cost), ElementsAre("8.8.0.0/22 +512"));
+  EXPECT_EQ(preview.value.newRoutes, 2u);
+
+  const JobReport report = Job().Add(kTunnel, {list}, options);
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_THAT(UserRoutesOf(kTunnel), UnorderedElementsAre("8.8.0.0/255.255.252.0", "9.9.9.0/255.255.255.0"));
+
+  // The sync keeps the interface at two routes: the same plan, nothing to change.
+  const auto sync = Job().PreviewSync(kTunnel, {list}, options);
+  ASSERT_FALSE(sync.error) << sync.error.Text();
+  EXPECT_EQ(sync.value.toAdd + sync.value.toDelete, 0u);
+  EXPECT_EQ(sync.value.listed, 2u);
+}
+
+// Around the server 203.0.113.7 a widening of 203.0.112.0/24 and 203.0.114.0/24 would route it
+// into the tunnel: one route cannot do, also when the guarded routes are sent.
+TEST_F(RouteGuardTest, ABudgetThatCannotAvoidTheGuardedNetworksFailsBeforeSending) {
+  const std::string list =
+      RouteFile(RouteLine("203.0.112.0", "255.255.255.0") + RouteLine("203.0.114.0", "255.255.255.0"));
+  for (const bool includeGuarded : {false, true}) {
+    const RouteJobOptions options{.includeGuarded = includeGuarded, .maxRoutes = 1};
+    const auto preview = Job().PreviewSync(kTunnel, {list}, options);
+    EXPECT_THAT(preview.error.Text(), ::testing::HasSubstr("the fewest that can are 2"));
+    const JobReport report = Job().Add(kTunnel, {list}, options);
+    EXPECT_THAT(report.error.Text(), ::testing::HasSubstr("the fewest that can are 2"));
+  }
+  EXPECT_EQ(CommandBatches(), 0u);
+}
+
 TEST_F(RouteJobTest, SyncSendsNothingWhenASourceDidNotArriveOrHasNoRoutes) {
   AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);
   RouteListServer web("");
