@@ -68,4 +68,15 @@ describe('the guard', () => {
     await seeHeading(page, '✅ Успех!');
     assert.deepEqual(routesOf((await sim.state()).routes, IFACE), [OTHER, OVER_SERVER].sort());
   });
+
+  test('"Не больше N маршрутов" on the sync form: the preview tells the cost', async () => {
+    await press(page, 'На главную');
+    await press(page, 'Управление маршрутами');
+    await press(page, 'Синхронизировать маршруты');
+    await page.getByLabel('Не больше', { exact: true }).check();
+    await page.getByLabel('Не больше N маршрутов').fill('1');
+    await press(page, 'Показать изменения');
+    await seeHeading(page, 'Предпросмотр синхронизации');
+    assertIncludes(await textOf(page.getByRole('list', { name: 'Цена ограничения' })), 'Не больше 1 маршрутов: 1 → 1');
+  });
 });

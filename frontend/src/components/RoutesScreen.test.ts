@@ -22,6 +22,7 @@ function openScreen({ routeConfig = {}, interfaces = bridge.INTERFACES, isLoadin
     interfaces,
     isLoadingInterfaces,
     aggregate: false,
+    budget: { on: false, maxRoutes: 1000 },
     onaddroutes: vi.fn(),
     onpreview: vi.fn(),
     ondeleteroutes: vi.fn(),

@@ -1,4 +1,5 @@
 import type { RouteConfig, WgInterface } from '../lib/bridge';
+import type { RouteBudget } from '../lib/routeJobs';
 import { isBlank } from '../lib/text';
 
 /** What both route forms get from the route screen. */
@@ -10,9 +11,10 @@ export interface RouteFormProps {
   onback: () => void;
 }
 
-/** The forms that take route lists: they also offer exact aggregation and a preview. */
+/** The forms that take route lists: they also offer exact aggregation, the budget and a preview. */
 export interface RouteJobFormProps extends RouteFormProps {
   aggregate: boolean;
+  budget: RouteBudget;
   onpreview: () => void;
 }
 

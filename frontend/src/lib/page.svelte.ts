@@ -7,7 +7,15 @@ import * as bridge from './bridge';
 import type { AWGConfig, RouteConfig, RouterConfig, WgInterface } from './bridge';
 import { JobProgress } from './jobProgress.svelte';
 import { DEFAULT_ROUTER_URL } from './links';
-import { JOB_STEP_TEXTS, jobOutcome, PREVIEW_STEP_TEXT, type RouteJobKind, type RoutePreviewOf } from './routeJobs';
+import {
+  JOB_STEP_TEXTS,
+  jobOutcome,
+  maxRoutesOf,
+  PREVIEW_STEP_TEXT,
+  type RouteBudget,
+  type RouteJobKind,
+  type RoutePreviewOf,
+} from './routeJobs';
 import { describeError } from './text';
 
 export type View =
@@ -159,6 +167,8 @@ export class PageState {
    * the tunnel's server or the router's own networks). Off again with every new preview.
    */
   includeGuarded = $state(false);
+  /** "Не больше N маршрутов" of the add and sync forms; off until the user turns it on. */
+  routeBudget = $state<RouteBudget>({ on: false, maxRoutes: 1000 });
   routeForm = $state<RouteForm>('menu');
   private eventsReady: Promise<void> = Promise.resolve();
 
@@ -325,11 +335,14 @@ export class PageState {
         const { interfaceId } = this.routeConfig;
         this.checkRouteInput();
         this.routeForm = FORM_OF_JOB[kind];
-        const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
+        const [sources, aggregate, options] = [this.routeSources, this.aggregateRoutes, this.budgetOptions];
         return this.showPreview(
           kind === 'add'
-            ? { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate)) }
-            : { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewSyncRoutes(interfaceId, sources, aggregate)) },
+            ? { kind, result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate, options)) }
+            : {
+                kind,
+                result: await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewSyncRoutes(interfaceId, sources, aggregate, options)),
+              },
         );
       },
       { stoppable: true },
@@ -339,7 +352,8 @@ export class PageState {
   /**
    * The add form's own button. The guard looks first, by a preview that sends nothing: when it would
    * leave routes out, the preview shows them and the user decides there. Otherwise the lists go as they
-   * always did: as one job with exact aggregation ticked (it acts only in a job), else by the original add.
+   * always did: as one job with exact aggregation or the budget on (they act only in a job), else by the
+   * original add.
    */
   addFromForm() {
     return this.runOperation(
@@ -347,13 +361,18 @@ export class PageState {
       async () => {
         const { interfaceId } = this.routeConfig;
         this.checkRouteInput();
-        const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
-        const result = await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate));
+        const [sources, aggregate, options] = [this.routeSources, this.aggregateRoutes, this.budgetOptions];
+        const result = await this.step(PREVIEW_STEP_TEXT, () => bridge.PreviewRoutes(interfaceId, sources, aggregate, options));
         if (result.guarded.length > 0) return this.showPreview({ kind: 'add', result });
-        return aggregate ? this.routeJob('add') : this.addRoutes();
+        return aggregate || this.routeBudget.on ? this.routeJob('add') : this.addRoutes();
       },
       { stoppable: true },
     );
+  }
+
+  /** The budget of the forms, as the route jobs and their previews take it. */
+  private get budgetOptions() {
+    return { maxRoutes: maxRoutesOf(this.routeBudget) };
   }
 
   private showPreview(preview: RoutePreviewOf): Outcome {
@@ -371,7 +390,8 @@ export class PageState {
     const { interfaceId } = this.routeConfig;
     this.checkRouteInput();
     const job = kind === 'add' ? bridge.AddRouteList : bridge.SyncRoutes;
-    const [sources, aggregate, options] = [this.routeSources, this.aggregateRoutes, { includeGuarded: this.includeGuarded }];
+    const [sources, aggregate] = [this.routeSources, this.aggregateRoutes];
+    const options = { ...this.budgetOptions, includeGuarded: this.includeGuarded };
     const report = await this.step(JOB_STEP_TEXTS[kind], () => job(interfaceId, sources, aggregate, options));
     return jobOutcome(kind, interfaceId, report);
   }

@@ -181,7 +181,9 @@ describe('route jobs over whole lists', () => {
     page.aggregateRoutes = true;
     await page.previewRoutes('sync');
 
-    expect(bridge.PreviewSyncRoutes).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true);
+    expect(bridge.PreviewSyncRoutes).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true, {
+      maxRoutes: null,
+    });
     expect(page.currentView).toBe('route-preview');
     expect(page.routePreview?.kind).toBe('sync');
     page.backToRouteForm();
@@ -209,24 +211,25 @@ describe('route jobs over whole lists', () => {
     expect(page.successMessage).toMatch(/^Маршруты успешно добавлены для интерфейса "Wireguard0"!\nДобавлено маршрутов: 120 из 120\./);
   });
 
+  const LISTS = ['/lists/a.bat', 'https://lists.example/b.bat'];
   it.each([
-    [false, 'the original add', bridge.AddRoutes, ['Wireguard0', ['/lists/a.bat'], ['https://lists.example/b.bat']]],
-    [
-      true,
-      'an add job',
-      bridge.AddRouteList,
-      ['Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], true, { includeGuarded: false }],
-    ],
-  ])('the add form with aggregation %s runs %s once the guard found nothing', async (aggregate, _method, called, args) => {
-    const page = pageWithLists();
-    page.aggregateRoutes = aggregate;
-    await page.addFromForm();
+    [false, false, 'the original add', bridge.AddRoutes, ['Wireguard0', ['/lists/a.bat'], ['https://lists.example/b.bat']]],
+    [true, false, 'an add job', bridge.AddRouteList, ['Wireguard0', LISTS, true, { maxRoutes: null, includeGuarded: false }]],
+    [false, true, 'an add job', bridge.AddRouteList, ['Wireguard0', LISTS, false, { maxRoutes: 7, includeGuarded: false }]],
+  ])(
+    'the add form with aggregation %s and the budget %s runs %s once the guard found nothing',
+    async (aggregate, budget, _method, called, args) => {
+      const page = pageWithLists();
+      page.aggregateRoutes = aggregate;
+      page.routeBudget = { on: budget, maxRoutes: 7 };
+      await page.addFromForm();
 
-    expect(bridge.PreviewRoutes).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], aggregate);
-    expect(called).toHaveBeenCalledWith(...args);
-    expect(bridge.AddRoutes.mock.calls.length + bridge.AddRouteList.mock.calls.length).toBe(1);
-    expect(page.currentView).toBe('success');
-  });
+      expect(bridge.PreviewRoutes).toHaveBeenCalledWith('Wireguard0', LISTS, aggregate, { maxRoutes: budget ? 7 : null });
+      expect(called).toHaveBeenCalledWith(...args);
+      expect(bridge.AddRoutes.mock.calls.length + bridge.AddRouteList.mock.calls.length).toBe(1);
+      expect(page.currentView).toBe('success');
+    },
+  );
 
   it('the add form shows the routes the guard leaves out instead of sending, and sends them only when asked', async () => {
     const page = pageWithLists();
@@ -243,6 +246,7 @@ describe('route jobs over whole lists', () => {
     page.includeGuarded = true;
     await page.runRouteJob('add');
     expect(bridge.AddRouteList).toHaveBeenCalledWith('Wireguard0', ['/lists/a.bat', 'https://lists.example/b.bat'], false, {
+      maxRoutes: null,
       includeGuarded: true,
     });
   });

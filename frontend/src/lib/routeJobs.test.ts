@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { GuardedRoute, JobReport, SourcePreview } from './bridge';
-import { countOf, guardedLine, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
+import { budgetLines, countOf, guardedLine, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
 
 const REPORT: JobReport = { added: 0, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: false, guarded: [], error: null };
 const SOURCE: SourcePreview = {
@@ -65,6 +65,25 @@ describe('jobOutcome', () => {
 });
 
 const GUARDED: GuardedRoute = { route: '192.168.1.0/25', covers: '192.168.1.0/24', kind: 'routerNetwork' };
+
+describe('budgetLines', () => {
+  it('says the routes before and after, the addresses added and their share, then the widest widenings', () => {
+    const cost = {
+      maxRoutes: 2,
+      routesBefore: 3,
+      routesAfter: 2,
+      listedAddresses: 768,
+      extraAddresses: 512,
+      extraShare: 512 / 768,
+      widest: [{ route: '8.8.0.0/22', extraAddresses: 512 }],
+    };
+    expect(budgetLines(cost)).toEqual([
+      'Не больше 2 маршрутов: 3 → 2',
+      'Лишних адресов: 512 (66,67 % от адресов списков)',
+      '8.8.0.0/22 — +512',
+    ]);
+  });
+});
 
 describe('previewSummary', () => {
   it('lets an add of left-out routes run once the user sends them all the same', () => {

@@ -1,9 +1,30 @@
 // Texts of the route jobs over whole lists: previews, confirmations and the reports of add and sync.
 
-import type { GuardedRoute, JobReport, RoutePreview, SourcePreview, SyncPreview } from './bridge';
+import type { BudgetCost, GuardedRoute, JobReport, RoutePreview, SourcePreview, SyncPreview } from './bridge';
 import { formatDuration } from './jobProgress.svelte';
 
 export type RouteJobKind = 'add' | 'sync';
+
+/** The forms' "Не больше N маршрутов": off, or at most maxRoutes routes. */
+export interface RouteBudget {
+  on: boolean;
+  maxRoutes: number;
+}
+
+/** The budget as the route jobs take it: null when off. */
+export function maxRoutesOf(budget: RouteBudget): number | null {
+  return budget.on ? budget.maxRoutes : null;
+}
+
+/** The cost lines of a preview fitted into a budget. */
+export function budgetLines(cost: BudgetCost): string[] {
+  const share = (cost.extraShare * 100).toFixed(2).replace('.', ',');
+  return [
+    `Не больше ${cost.maxRoutes} маршрутов: ${cost.routesBefore} → ${cost.routesAfter}`,
+    `Лишних адресов: ${cost.extraAddresses} (${share} % от адресов списков)`,
+    ...cost.widest.map(({ route, extraAddresses }) => `${route} — +${extraAddresses}`),
+  ];
+}
 
 /** A preview the user looks at before the job it previews. */
 export type RoutePreviewOf = { kind: 'add'; result: RoutePreview } | { kind: 'sync'; result: SyncPreview };
