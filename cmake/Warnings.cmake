@@ -1,4 +1,5 @@
-# Project targets call mirelo_target_defaults() to get the house warnings and the sanitizer flags.
+# Project targets call mirelo_target_defaults() to get the house warnings, the sanitizer flags and the
+# precompiled headers.
 add_library(mirelo_defaults INTERFACE)
 target_compile_options(mirelo_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
@@ -17,6 +18,9 @@ elseif(MIRELO_SANITIZE_THREAD)
   target_link_options(mirelo_defaults INTERFACE -fsanitize=thread)
 endif()
 
+# mirelo_target_defaults(TARGET [TESTS]): TESTS for the test programs, which precompile GoogleTest too
+# (cmake/PrecompiledHeaders.cmake).
 function(mirelo_target_defaults target)
   target_link_libraries(${target} PRIVATE mirelo_defaults)
+  mirelo_reuse_precompiled_headers(${target} ${ARGN})
 endfunction()

@@ -1,0 +1,2 @@
+// The holder of the test programs' precompiled headers (cmake/PrecompiledHeaders.cmake).
+int main() { return 0; }
