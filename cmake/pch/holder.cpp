@@ -1,2 +1,4 @@
 // The holder of the test programs' precompiled headers (cmake/PrecompiledHeaders.cmake).
-int main() { return 0; }
+int main() {
+  return 0;
+}
