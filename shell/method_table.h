@@ -131,6 +131,9 @@ class MethodTable {
       if (args.size() > count || args.size() + optional < count) {
         return CallOutcome::Failure(binding::WrongArgumentCount(name, count, args.size()));
       }
+      // Only a call that left parameters out is copied: a whole route list is not copied on every call.
+      if (args.size() == count)
+        return binding::Invoke(name, object, method, args, std::index_sequence_for<Params...>{});
       nlohmann::json padded = args;
       while (padded.size() < count) padded.push_back(nullptr);
       return binding::Invoke(name, object, method, padded, std::index_sequence_for<Params...>{});
