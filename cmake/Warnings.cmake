@@ -1,5 +1,5 @@
-# Project targets call mirelo_target_defaults() to get the house warnings, the sanitizer flags and the
-# precompiled headers.
+# Project targets call mirelo_target_defaults() to get the house warnings, the sanitizer flags, the
+# precompiled headers and their batches (cmake/UnityBuild.cmake).
 add_library(mirelo_defaults INTERFACE)
 target_compile_options(mirelo_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
@@ -23,4 +23,5 @@ endif()
 function(mirelo_target_defaults target)
   target_link_libraries(${target} PRIVATE mirelo_defaults)
   mirelo_reuse_precompiled_headers(${target} ${ARGN})
+  mirelo_compile_system_sources_alone(${target})
 endfunction()

@@ -41,7 +41,7 @@ constexpr std::tuple kAllowIpsMembers{
     JsonMember{"mask", &AllowIps::Mask},
 };
 
-constexpr std::tuple kPeerMembers{
+constexpr std::tuple kScPeerMembers{
     JsonMember{"key", &Peer::Key},
     JsonMember{"comment", &Peer::Comment},
     JsonMember{"endpoint", &Peer::Endpoint},
@@ -50,12 +50,12 @@ constexpr std::tuple kPeerMembers{
     JsonMember{"allow-ips", &Peer::AllowIps},
 };
 
-constexpr std::tuple kWireguardMembers{
+constexpr std::tuple kScWireguardMembers{
     JsonMember{"asc", &Wireguard::Asc},
     JsonMember{"peer", &Wireguard::Peer},
 };
 
-constexpr std::tuple kInterfaceMembers{
+constexpr std::tuple kScInterfaceMembers{
     JsonMember{"description", &RciShowScInterface::Description},
     JsonMember{"ip", &RciShowScInterface::IP},
     JsonMember{"wireguard", &RciShowScInterface::Wireguard},
@@ -88,15 +88,15 @@ void from_json(const nlohmann::json& json, AllowIps& allowIps) {
 }
 
 void from_json(const nlohmann::json& json, Peer& peer) {
-  ReadRecord(json, peer, kPeerMembers);
+  ReadRecord(json, peer, kScPeerMembers);
 }
 
 void from_json(const nlohmann::json& json, Wireguard& wireguard) {
-  ReadRecord(json, wireguard, kWireguardMembers);
+  ReadRecord(json, wireguard, kScWireguardMembers);
 }
 
 void from_json(const nlohmann::json& json, RciShowScInterface& interface) {
-  ReadRecord(json, interface, kInterfaceMembers);
+  ReadRecord(json, interface, kScInterfaceMembers);
 }
 
 }  // namespace mirelo::mirelorestapimodels

@@ -23,7 +23,7 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-constexpr const char* kToken = "test-token";
+constexpr const char* kServerToken = "test-token";
 constexpr const char* kHoldCall = R"({"name": "App.Hold", "args": []})";
 // Bounds a test that went wrong; never reached when the server works.
 constexpr std::chrono::seconds kLongestWait{120};
@@ -74,7 +74,7 @@ class WebModeServer {
   explicit WebModeServer(Gate& gate, ServerLimits limits = {}, ThreadStarter startThread = {})
       : gate_(gate),
         dispatcher_(Bound(gate), window_),
-        server_(dispatcher_, kToken, events_, limits, std::move(startThread)) {
+        server_(dispatcher_, kServerToken, events_, limits, std::move(startThread)) {
     const mirelo::Result<shell::devserver::ListenAddress> listen =
         shell::devserver::ParseLoopbackAddress("127.0.0.1:0");
     port_ = server_.Bind(listen.value).value;
@@ -100,7 +100,7 @@ class WebModeServer {
     // A waiting call is not an idle one: on a busy machine the others may take a while to leave.
     client.set_read_timeout(kLongestWait);
     const httplib::Result reply =
-        client.Post("/bridge/call", {{"X-Bridge-Token", kToken}}, kHoldCall, "application/json");
+        client.Post("/bridge/call", {{"X-Bridge-Token", kServerToken}}, kHoldCall, "application/json");
     return reply ? reply->status : 0;
   }
 
@@ -231,7 +231,7 @@ TEST(ConnectionLimits, AStopEndsEveryConnectionWhateverItsClientDoes) {
   // The body of a call, sent once the server has read its head and asked for it.
   RawConnection slowBody(server.Port());
   slowBody.Send(
-      "POST /bridge/call HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Bridge-Token: " + kToken +
+      "POST /bridge/call HTTP/1.1\r\nHost: " + server.Host() + "\r\nX-Bridge-Token: " + kServerToken +
       "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\nExpect: 100-continue\r\n\r\n");
   ASSERT_TRUE(slowBody.WaitFor("HTTP/1.1 100 Continue"));
 
@@ -253,7 +253,7 @@ TEST(ConnectionLimits, AStopEndsEveryConnectionWhateverItsClientDoes) {
 
 // The events request of a page; true when the stream was opened (its headers came with status 200).
 bool OpenStream(RawConnection& connection, const std::string& host) {
-  connection.Send("GET /bridge/events HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " + kToken +
+  connection.Send("GET /bridge/events HTTP/1.1\r\nHost: " + host + "\r\nX-Bridge-Token: " + kServerToken +
                   "\r\n\r\n");
   return connection.WaitFor("\r\n\r\n") && connection.Received().starts_with("HTTP/1.1 200");
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr const char* kTunnel = "Wireguard0";
+constexpr const char* kPlanTunnel = "Wireguard0";
 
 std::vector<std::string> CommandTexts(const RouteListPlan& plan) {
   std::vector<std::string> texts;
@@ -25,7 +25,7 @@ Result<RouteListPlan> PlanQuietly(std::string_view text, const mirelocache::Rout
                                   std::string* output) {
   mirelospinner::ConsoleProgress console;
   ::testing::internal::CaptureStdout();
-  Result<RouteListPlan> plan = PlanRoutesFromText(text, kTunnel, InterfaceCoverage(table, kTunnel),
+  Result<RouteListPlan> plan = PlanRoutesFromText(text, kPlanTunnel, InterfaceCoverage(table, kPlanTunnel),
                                                   operation::OperationContext(console));
   *output = ::testing::internal::GetCapturedStdout();
   return plan;
@@ -42,7 +42,7 @@ TEST(RouteListTest, KeepsNewRoutesInOrderAndRecordsInvalidLines) {
       "pause\r\n";
   std::string console;
   const Result<RouteListPlan> plan =
-      PlanQuietly(text, {{"10.0.0.0/8", kTunnel}, {"1.2.3.0/24", "Wireguard1"}}, &console);
+      PlanQuietly(text, {{"10.0.0.0/8", kPlanTunnel}, {"1.2.3.0/24", "Wireguard1"}}, &console);
 
   ASSERT_FALSE(plan.error) << plan.error.Text();
   EXPECT_TRUE(plan.value.hasRouteLines);
