@@ -10,7 +10,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
 import { chooseInFileDialog } from '../../tests/window/page_actions.mjs';
 import { binary, CHROMIUM_FLAGS, CHROMIUM_PATH, scratchDir, screenshot, SIM_PASSWORD, startRouterSim, writeAwgConf } from './harness.mjs';
-import { connectTo, dialogClosed, press, seeHeading } from './steps.mjs';
+import { button, connectTo, dialogClosed, press, seeHeading } from './steps.mjs';
 
 // How long the browser may take to open its debugging port; a missing port fails the run instead of hanging it.
 const START_BOUND_MS = 30_000;
@@ -92,7 +92,12 @@ describe('the program window as a browser application window', () => {
   });
 
   test('quits: the browser ends, and the program with it', async () => {
-    await press(page, 'Выход');
+    // The click ends the browser, which can close the page before the click is confirmed there.
+    await button(page, 'Выход')
+      .click()
+      .catch((error) => {
+        if (!/has been closed/.test(error.message)) throw error;
+      });
     assert.deepEqual(await ended, { code: 0, signal: null }, output.join(''));
   });
 });

@@ -64,16 +64,19 @@ export function pageActions(program) {
 }
 
 // Answers the program's native open-file dialog as a user would: waits for the window with the
-// title, then types the path into its location field and confirms. Needs the display the program uses.
+// title to be shown and take the focus, then types the path into its location field and confirms.
+// Needs the display the program uses.
 export async function chooseInFileDialog(title, path) {
-  const windowId = await poll(`the file dialog "${title}"`, () => {
+  await poll(`the file dialog "${title}" to take the focus`, () => {
     try {
-      return execFileSync('xdotool', ['search', '--name', `^${title}$`]).toString().trim().split('\n')[0];
+      const found = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { stdio: 'pipe' });
+      // A window that is not mapped yet refuses the focus (BadMatch): asked again on the next turn.
+      execFileSync('xdotool', ['windowfocus', found.toString().trim().split('\n')[0]], { stdio: 'pipe' });
+      return true;
     } catch {
-      return null; // no such window yet
+      return false; // no such window shown yet
     }
   });
-  execFileSync('xdotool', ['windowfocus', windowId]);
   await sleep(300);
   execFileSync('xdotool', ['key', 'ctrl+l']);
   await sleep(300);
