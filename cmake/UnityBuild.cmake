@@ -1,6 +1,6 @@
 # Each target's sources are compiled in batches of up to eight, one translation unit per batch: the
 # heavy headers (the JSON library, GoogleTest, cpp-httplib, fmt) are then parsed once per batch instead
-# of once per source, which takes a build about a third of the compiler time. OFF compiles each source
+# of once per source, which cuts a build's compiler time to less than half. OFF compiles each source
 # on its own: quicker to rebuild while editing one file.
 option(MIRELO_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(CMAKE_UNITY_BUILD ${MIRELO_UNITY_BUILD})

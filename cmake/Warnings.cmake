@@ -1,5 +1,6 @@
 # Project targets call mirelo_target_defaults() to get the house warnings, the sanitizer flags, the
-# precompiled headers and their batches (cmake/UnityBuild.cmake).
+# precompiled headers (cmake/PrecompiledHeaders.cmake) and the rule that keeps system sources out of
+# the batches (cmake/UnityBuild.cmake).
 add_library(mirelo_defaults INTERFACE)
 target_compile_options(mirelo_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
