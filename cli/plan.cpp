@@ -30,15 +30,14 @@ class PlanFaults {
   }
   bool Empty() const { return faults_.empty(); }
 
-  // Every fault, in the file's order.
+  // Every fault, in the file's order, one member each.
   Error All() const {
-    if (faults_.empty()) return {};
     std::vector<std::pair<toml::source_index, std::string>> sorted = faults_;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string text;
-    for (const auto& fault : sorted) text += (text.empty() ? "" : "; ") + fault.second;
-    return Error::New(text);
+    std::vector<Error> errors;
+    for (const auto& fault : sorted) errors.push_back(Error::New(fault.second));
+    return Combine(errors);
   }
 
  private:
@@ -164,6 +163,8 @@ void ReadRouter(const toml::key& name, const toml::node& node, const std::filesy
   plan.routers.push_back(std::move(router));
 }
 
+}  // namespace
+
 Result<Plan> ReadPlanText(const std::string& path, const std::string& text,
                           const routers::RouterList& saved) {
   PlanFaults faults(path);
@@ -196,8 +197,6 @@ Result<Plan> ReadPlanText(const std::string& path, const std::string& text,
   if (Error all = faults.All()) return {{}, all};
   return {std::move(plan), {}};
 }
-
-}  // namespace
 
 Result<Plan> ReadPlan(const std::string& path, const routers::RouterList& saved) {
   const Result<std::string> text = platform::ReadWholeFile(path);

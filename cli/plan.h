@@ -46,4 +46,9 @@ struct Plan {
 // Each reason is given as "FILE:LINE: reason", all of them at once.
 [[nodiscard]] Result<Plan> ReadPlan(const std::string& path, const routers::RouterList& saved);
 
+// The same for a plan's text already read from the file at `path` (which names the faults and is the
+// folder relative sources are taken from).
+[[nodiscard]] Result<Plan> ReadPlanText(const std::string& path, const std::string& text,
+                                        const routers::RouterList& saved);
+
 }  // namespace mirelo::cli
