@@ -63,6 +63,18 @@ constexpr std::tuple kScInterfaceMembers{
 
 }  // namespace
 
+std::string EndpointHost(const Endpoint& endpoint) {
+  const std::string& text = endpoint.Address;
+  if (text.starts_with('[')) {
+    const std::size_t close = text.find(']');
+    return close == std::string::npos ? text : text.substr(1, close - 1);
+  }
+  const std::size_t colon = text.find(':');
+  // More than one colon: an IPv6 address without brackets, and so without a port.
+  if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) return text;
+  return text.substr(0, colon);
+}
+
 void from_json(const nlohmann::json& json, Address& address) {
   ReadRecord(json, address, kAddressMembers<Address>);
 }

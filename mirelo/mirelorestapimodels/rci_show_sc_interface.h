@@ -31,6 +31,7 @@ struct Asc {
   std::string H4;
 };
 
+// The peer's endpoint as configured: "host:port", the host an address or a name.
 struct Endpoint {
   std::string Address;
 };
@@ -67,6 +68,10 @@ struct RciShowScInterface {
 
 // Interface name to saved configuration, as the router keys the reply.
 using RciShowScInterfaces = std::map<std::string, RciShowScInterface>;
+
+// The host of an endpoint: the text before its port ("203.0.113.7" of "203.0.113.7:51820"), an IPv6
+// address without its brackets ("[2001:db8::1]:51820"), or the whole text when it has no port.
+std::string EndpointHost(const Endpoint& endpoint);
 
 void from_json(const nlohmann::json& json, Address& address);
 void from_json(const nlohmann::json& json, IP& ip);

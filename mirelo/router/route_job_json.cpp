@@ -57,6 +57,7 @@ void to_json(ordered_json& json, const SourcePreview& source) {
           {"shownInvalidLines", source.shownInvalidLines},
           {"covered", source.covered},
           {"new", source.fresh},
+          {"guardedRoutes", source.guardedRoutes},
           {"error", ErrorText(source.error)}};
 }
 

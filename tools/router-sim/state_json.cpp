@@ -22,10 +22,11 @@ std::pair<std::string, std::string> SplitEndpoint(const std::string& endpoint) {
   return {endpoint.substr(0, colon), endpoint.substr(colon + 1)};
 }
 
+// A tunnel that is down reports no remote endpoint; its saved configuration still names it.
 json ShowWireguardJson(const Wireguard& wg, bool connected, int64_t uptime) {
   json peers = json::array();
   for (const auto& peer : wg.peers) {
-    auto [host, port] = SplitEndpoint(peer.endpoint);
+    auto [host, port] = connected ? SplitEndpoint(peer.endpoint) : std::pair<std::string, std::string>();
     peers.push_back({{"public-key", peer.public_key},
                      {"local-endpoint-address", "0.0.0.0"},
                      {"remote-endpoint-address", host},

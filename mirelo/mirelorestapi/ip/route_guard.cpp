@@ -5,6 +5,7 @@
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/mirelorestapi/ip/keenetic_ip.h"
 #include "mirelo/netaddr/address.h"
+#include "mirelo/netaddr/overlap_index.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -17,14 +18,23 @@ std::optional<uint32_t> Ipv4Address(const std::string& text) {
   return address->Ipv4();
 }
 
-// Prefixes either nest or are apart, so they overlap when one holds the other's first address.
-bool Overlap(const Ipv4Network& a, const Ipv4Network& b) {
-  return a.Contains(b.address) || b.Contains(a.address);
-}
-
 // "0.0.0.0" (or nothing) stands for "no gateway"; so does the default route's own destination.
 bool IsUnspecified(const std::string& address) {
   return address.empty() || address == "0.0.0.0";
+}
+
+// A server's address; "0.0.0.0" would stand for no server at all.
+void AddServer(std::vector<GuardedNetwork>& servers, const std::string& endpoint) {
+  if (IsUnspecified(endpoint)) return;
+  if (const std::optional<uint32_t> address = Ipv4Address(endpoint))
+    servers.push_back({{*address, 32}, GuardedKind::VpnServer});
+}
+
+std::vector<Ipv4Network> NetworksOf(const std::vector<GuardedNetwork>& guarded) {
+  std::vector<Ipv4Network> networks;
+  networks.reserve(guarded.size());
+  for (const GuardedNetwork& network : guarded) networks.push_back(network.network);
+  return networks;
 }
 
 std::optional<Ipv4Network> DestinationNetwork(const std::string& destination) {
@@ -39,10 +49,14 @@ std::optional<Ipv4Network> DestinationNetwork(const std::string& destination) {
 
 std::vector<GuardedNetwork> VpnServers(const mirelorestapimodels::RciShowInterface& interface) {
   std::vector<GuardedNetwork> servers;
-  for (const auto& peer : interface.Wireguard.Peer) {
-    if (const std::optional<uint32_t> address = Ipv4Address(peer.RemoteEndpointAddress))
-      servers.push_back({{*address, 32}, GuardedKind::VpnServer});
-  }
+  for (const auto& peer : interface.Wireguard.Peer) AddServer(servers, peer.RemoteEndpointAddress);
+  return servers;
+}
+
+std::vector<GuardedNetwork> VpnServers(const mirelorestapimodels::RciShowScInterface& saved) {
+  std::vector<GuardedNetwork> servers;
+  for (const auto& peer : saved.Wireguard.Peer)
+    AddServer(servers, mirelorestapimodels::EndpointHost(peer.Endpoint));
   return servers;
 }
 
@@ -64,27 +78,37 @@ std::vector<GuardedNetwork> RouterNetworks(const std::vector<mirelorestapimodels
 Result<std::vector<GuardedNetwork>> ReadGuardedNetworks(RouterSession& session,
                                                         const operation::OperationContext& ctx,
                                                         const std::string& interfaceId) {
-  Result<mirelorestapimodels::RciShowInterface> interface =
-      keeneticInterface(session, ctx).GetInterfaceViaRciShowInterfaces(interfaceId);
-  if (interface.error) return {{}, interface.error};
+  const keeneticInterface interfaces(session, ctx);
+  Result<mirelorestapimodels::RciShowInterface> running =
+      interfaces.GetInterfaceViaRciShowInterfaces(interfaceId);
+  if (running.error) return {{}, running.error};
+  Result<mirelorestapimodels::RciShowScInterface> saved =
+      interfaces.GetInterfaceViaRciShowScInterfaces(interfaceId);
+  if (saved.error) return {{}, saved.error};
   Result<std::vector<mirelorestapimodels::RciShowIpRoute>> table = keeneticIp(session, ctx).ShowIpRoute("");
   if (table.error) return {{}, table.error};
-  std::vector<GuardedNetwork> guarded = VpnServers(interface.value);
+  std::vector<GuardedNetwork> guarded = VpnServers(running.value);
+  std::ranges::move(VpnServers(saved.value), std::back_inserter(guarded));
   std::ranges::move(RouterNetworks(table.value, interfaceId), std::back_inserter(guarded));
   return {std::move(guarded), {}};
 }
 
-GuardSplit SplitGuarded(std::vector<Ipv4Network> routes, const std::vector<GuardedNetwork>& guarded) {
+Result<GuardSplit> SplitGuarded(const std::vector<Ipv4Network>& routes,
+                                const std::vector<GuardedNetwork>& guarded,
+                                const operation::OperationContext& ctx) {
+  const netaddr::OverlapIndex index(NetworksOf(guarded));
   GuardSplit split;
-  for (const Ipv4Network& route : routes) {
-    const auto hit = std::ranges::find_if(
-        guarded, [&](const GuardedNetwork& network) { return Overlap(route, network.network); });
-    if (hit == guarded.end())
-      split.kept.push_back(route);
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    if (i % kRoutesPerStopCheck == 0) {
+      if (Error stopped = ctx.Stop().Check(fmt::format("{} of {} routes guarded", i, routes.size())))
+        return {{}, stopped};
+    }
+    if (const std::optional<std::size_t> first = index.FirstOverlapping(routes[i]))
+      split.leftOut.push_back({routes[i], guarded[*first].network, guarded[*first].kind});
     else
-      split.leftOut.push_back({route, hit->network, hit->kind});
+      split.kept.push_back(routes[i]);
   }
-  return split;
+  return {std::move(split), {}};
 }
 
 }  // namespace mirelo::mirelorestapi

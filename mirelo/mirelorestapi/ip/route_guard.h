@@ -7,6 +7,7 @@
 #include "mirelo/mirelorestapi/common/router_session.h"
 #include "mirelo/mirelorestapimodels/rci_show_interface.h"
 #include "mirelo/mirelorestapimodels/rci_show_ip_route.h"
+#include "mirelo/mirelorestapimodels/rci_show_sc_interface.h"
 #include "mirelo/netaddr/prefix.h"
 #include "mirelo/operation/context.h"
 
@@ -28,9 +29,11 @@ struct GuardedRoute {
   GuardedKind kind{};
 };
 
-// The interface's VPN servers: its peers' remote endpoint addresses as /32. An endpoint the router
-// reports as a name is passed over: nothing is looked up.
+// The interface's VPN servers: its peers' remote endpoint addresses as /32, as the running interface
+// reports them, or as its saved configuration names them (a tunnel that is down reports none). An
+// endpoint that is a name is passed over: nothing is looked up.
 std::vector<GuardedNetwork> VpnServers(const mirelorestapimodels::RciShowInterface& interface);
+std::vector<GuardedNetwork> VpnServers(const mirelorestapimodels::RciShowScInterface& saved);
 
 // The router's own networks in its whole routing table: the networks it reaches directly (no
 // gateway; not a user route, not the default route) through interfaces other than the tunnel, and
@@ -38,8 +41,8 @@ std::vector<GuardedNetwork> VpnServers(const mirelorestapimodels::RciShowInterfa
 std::vector<GuardedNetwork> RouterNetworks(const std::vector<mirelorestapimodels::RciShowIpRoute>& table,
                                            const std::string& tunnelId);
 
-// Both of the above, read from the router: the interface, and the routing table (stored in the
-// session like every read of it).
+// Both of the above, read from the router: the interface, running and saved, and the routing table
+// (stored in the session like every read of it). The VPN servers come first.
 Result<std::vector<GuardedNetwork>> ReadGuardedNetworks(RouterSession& session,
                                                         const operation::OperationContext& ctx,
                                                         const std::string& interfaceId);
@@ -50,6 +53,12 @@ struct GuardSplit {
   std::vector<GuardedRoute> leftOut;
 };
 
-GuardSplit SplitGuarded(std::vector<netaddr::Ipv4Network> routes, const std::vector<GuardedNetwork>& guarded);
+// Judges each route by itself, in O((n + m) log m) for n routes and m guarded networks. Looks at the
+// stop before the first route and then every kRoutesPerStopCheck routes, and returns the stop's error
+// when the context asks to stop.
+inline constexpr std::size_t kRoutesPerStopCheck = 4096;
+[[nodiscard]] Result<GuardSplit> SplitGuarded(const std::vector<netaddr::Ipv4Network>& routes,
+                                              const std::vector<GuardedNetwork>& guarded,
+                                              const operation::OperationContext& ctx);
 
 }  // namespace mirelo::mirelorestapi

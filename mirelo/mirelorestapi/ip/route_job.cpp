@@ -42,42 +42,59 @@ ListedRoutes LoadSources(const std::vector<std::string>& sources, const operatio
   return listed;
 }
 
-// Fills each source's covered/new counts against what the interface already has.
+// Fills each source's counts, line by line: a route the guard leaves out counts as guarded, whether or
+// not the interface routes it; each other route as covered by what the interface has, or as new.
 std::vector<SourcePreview> CountAgainst(std::vector<SourceRoutes>& sources,
-                                        const netaddr::CoverageIndex& existing) {
+                                        const netaddr::CoverageIndex& existing,
+                                        const std::vector<GuardedRoute>& guarded) {
+  NetworkSet leftOut;
+  for (const GuardedRoute& route : guarded) leftOut.insert(route.route);
   std::vector<SourcePreview> previews;
   for (SourceRoutes& source : sources) {
-    for (const Ipv4Network& route : source.routes)
-      ++(existing.Covers(route) ? source.preview.covered : source.preview.fresh);
-    previews.push_back(std::move(source.preview));
+    SourcePreview& preview = source.preview;
+    for (const Ipv4Network& route : source.routes) {
+      ++(leftOut.contains(route)  ? preview.guardedRoutes
+         : existing.Covers(route) ? preview.covered
+                                  : preview.fresh);
+    }
+    previews.push_back(std::move(preview));
   }
   return previews;
 }
 
-// The routes of all sources the predicate keeps, without repeats and routes inside a wider one.
+// The routes of all sources the predicate keeps, each once, by address.
 template <typename Keep>
-std::vector<Ipv4Network> MergedRoutes(const std::vector<SourceRoutes>& sources, Keep keep) {
-  std::vector<Ipv4Network> merged;
+std::vector<Ipv4Network> DistinctRoutes(const std::vector<SourceRoutes>& sources, Keep keep) {
+  std::vector<Ipv4Network> routes;
   for (const SourceRoutes& source : sources)
-    std::copy_if(source.routes.begin(), source.routes.end(), std::back_inserter(merged), keep);
-  return netaddr::DropContained(std::move(merged));
+    std::copy_if(source.routes.begin(), source.routes.end(), std::back_inserter(routes), keep);
+  const auto key = [](const Ipv4Network& route) { return std::pair(route.address, route.length); };
+  std::ranges::sort(routes, {}, key);
+  const auto repeats = std::ranges::unique(routes, {}, key);
+  routes.erase(repeats.begin(), repeats.end());
+  return routes;
 }
 
 std::vector<Ipv4Network> MaybeAggregate(std::vector<Ipv4Network> routes, RouteJobOptions options) {
   return options.aggregate ? netaddr::AggregateExact(std::move(routes)) : routes;
 }
 
-// The listed routes a job works with once the guard had its say, and those the guard names.
+// The listed routes a job works with once the guard had its say, without those inside a wider one,
+// and the routes the guard names.
 struct GuardedRoutes {
   std::vector<Ipv4Network> routes;
   std::vector<GuardedRoute> guarded;
 };
 
-GuardedRoutes ApplyGuard(std::vector<Ipv4Network> routes, const std::vector<GuardedNetwork>& networks,
-                         RouteJobOptions options) {
-  if (options.includeGuarded) return {std::move(routes), {}};
-  GuardSplit split = SplitGuarded(std::move(routes), networks);
-  return {std::move(split.kept), std::move(split.leftOut)};
+// The guard judges each listed route by itself, before any merging: a route inside a wider one that
+// the guard leaves out is kept when it overlaps no guarded network itself.
+Result<GuardedRoutes> ApplyGuard(std::vector<Ipv4Network> distinct,
+                                 const std::vector<GuardedNetwork>& networks, RouteJobOptions options,
+                                 const operation::OperationContext& ctx) {
+  if (options.includeGuarded) return {{netaddr::DropContained(std::move(distinct)), {}}, {}};
+  Result<GuardSplit> split = SplitGuarded(distinct, networks, ctx);
+  if (split.error) return {{}, split.error};
+  return {{netaddr::DropContained(std::move(split.value.kept)), std::move(split.value.leftOut)}, {}};
 }
 
 // The routes a job sends, merged as asked or fitted into the budget, and the budget's cost.
@@ -133,16 +150,17 @@ Result<AddPlan> PlanAdd(RouterSession& session, const operation::OperationContex
   if (networks.error) return {{}, networks.error};
   const netaddr::CoverageIndex coverage = InterfaceCoverage(table.value, interfaceId);
   ListedRoutes listed = LoadSources(sources, ctx, options);
-  GuardedRoutes fresh = ApplyGuard(
-      MergedRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
-      networks.value, options);
-  const std::size_t beforeAggregation = fresh.routes.size();
-  Result<FittedRoutes> fitted = FitRoutes(std::move(fresh.routes), networks.value, options, ctx);
+  Result<GuardedRoutes> fresh = ApplyGuard(
+      DistinctRoutes(listed.sources, [&](const Ipv4Network& route) { return !coverage.Covers(route); }),
+      networks.value, options, ctx);
+  if (fresh.error) return {{}, fresh.error};
+  const std::size_t beforeAggregation = fresh.value.routes.size();
+  Result<FittedRoutes> fitted = FitRoutes(std::move(fresh.value.routes), networks.value, options, ctx);
   if (fitted.error) return {{}, fitted.error};
-  AddPlan plan{.sources = CountAgainst(listed.sources, coverage),
+  AddPlan plan{.sources = CountAgainst(listed.sources, coverage, fresh.value.guarded),
                .beforeAggregation = beforeAggregation,
                .routes = std::move(fitted.value.routes),
-               .guarded = std::move(fresh.guarded),
+               .guarded = std::move(fresh.value.guarded),
                .budget = std::move(fitted.value.budget),
                .unreadable = listed.unreadable};
   return {std::move(plan), {}};
@@ -186,16 +204,18 @@ Result<SyncPlan> PlanSync(ListedRoutes& listed, const UserRoutes& user,
                           const std::vector<GuardedNetwork>& networks, RouteJobOptions options,
                           const operation::OperationContext& ctx) {
   SyncPlan plan;
-  GuardedRoutes listedRoutes =
-      ApplyGuard(MergedRoutes(listed.sources, [](const Ipv4Network&) { return true; }), networks, options);
-  plan.guarded = std::move(listedRoutes.guarded);
-  plan.listedBeforeAggregation = listedRoutes.routes.size();
-  Result<FittedRoutes> fitted = FitRoutes(std::move(listedRoutes.routes), networks, options, ctx);
+  Result<GuardedRoutes> listedRoutes = ApplyGuard(
+      DistinctRoutes(listed.sources, [](const Ipv4Network&) { return true; }), networks, options, ctx);
+  if (listedRoutes.error) return {{}, listedRoutes.error};
+  plan.listedBeforeAggregation = listedRoutes.value.routes.size();
+  Result<FittedRoutes> fitted = FitRoutes(std::move(listedRoutes.value.routes), networks, options, ctx);
   if (fitted.error) return {{}, fitted.error};
   plan.budget = std::move(fitted.value.budget);
   const std::vector<Ipv4Network>& wanted = fitted.value.routes;
   plan.listed = wanted.size();
-  plan.sources = CountAgainst(listed.sources, netaddr::CoverageIndex(user.networks));
+  plan.sources =
+      CountAgainst(listed.sources, netaddr::CoverageIndex(user.networks), listedRoutes.value.guarded);
+  plan.guarded = std::move(listedRoutes.value.guarded);
   const NetworkSet present(user.networks.begin(), user.networks.end());
   const NetworkSet wantedSet(wanted.begin(), wanted.end());
   for (const Ipv4Network& route : wanted) {
@@ -236,8 +256,10 @@ Error CheckSyncRequest(const std::string& interfaceId, const std::vector<std::st
   return {};
 }
 
-JobReport Failed(Error error) {
-  return {.error = std::move(error)};
+// A job that ends before sending anything. When it ends so because it was asked to stop (or ran out of
+// time), the report says it stopped; the error says how far it got.
+JobReport Failed(Error error, const operation::OperationContext& ctx) {
+  return {.stopped = ctx.Stop().Due(), .error = std::move(error)};
 }
 
 }  // namespace
@@ -286,10 +308,10 @@ Result<SyncPreview> RouteJob::PreviewSync(const std::string& interfaceId,
 
 JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::string>& sources,
                         RouteJobOptions options) const {
-  if (Error badId = CheckInterfaceId(interfaceId)) return Failed(badId);
+  if (Error badId = CheckInterfaceId(interfaceId)) return Failed(badId, ctx_);
   Result<AddPlan> plan = PlanAdd(session_, ctx_, interfaceId, sources, options);
-  if (plan.error) return Failed(plan.error);
-  if (plan.value.unreadable) return Failed(plan.value.unreadable);
+  if (plan.error) return Failed(plan.error, ctx_);
+  if (plan.value.unreadable) return Failed(plan.value.unreadable, ctx_);
   std::vector<ParseRequest> commands = AddRouteCommands(plan.value.routes, interfaceId);
   const std::size_t additions = commands.size();
   return SendJob(keeneticIp(session_, ctx_), {.kind = StepKind::AddListedRoutes, .interfaceId = interfaceId},
@@ -298,23 +320,23 @@ JobReport RouteJob::Add(const std::string& interfaceId, const std::vector<std::s
 
 JobReport RouteJob::Sync(const std::string& interfaceId, const std::vector<std::string>& sources,
                          RouteJobOptions options) const {
-  if (Error refused = CheckSyncRequest(interfaceId, sources)) return Failed(refused);
+  if (Error refused = CheckSyncRequest(interfaceId, sources)) return Failed(refused, ctx_);
   const keeneticIp ip(session_, ctx_);
   Result<UserRoutes> user = ReadUserRoutes(ip, interfaceId);
-  if (user.error) return Failed(user.error);
+  if (user.error) return Failed(user.error, ctx_);
   Result<std::vector<GuardedNetwork>> networks = ReadGuardedNetworks(session_, ctx_, interfaceId);
-  if (networks.error) return Failed(networks.error);
+  if (networks.error) return Failed(networks.error, ctx_);
   ListedRoutes listed = LoadSources(sources, ctx_, options);
-  if (listed.unreadable) return Failed(listed.unreadable);
+  if (listed.unreadable) return Failed(listed.unreadable, ctx_);
   for (const SourceRoutes& source : listed.sources) {
     if (source.routes.empty())
-      return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source));
+      return Failed(Error::Format("{}: no route lines, nothing synced", source.preview.source), ctx_);
   }
   Result<SyncPlan> planned = PlanSync(listed, user.value, networks.value, options, ctx_);
-  if (planned.error) return Failed(planned.error);
+  if (planned.error) return Failed(planned.error, ctx_);
   SyncPlan& plan = planned.value;
   Result<std::vector<ParseRequest>> deletions = DeleteRouteCommands(plan.toDelete, interfaceId);
-  if (deletions.error) return Failed(deletions.error);
+  if (deletions.error) return Failed(deletions.error, ctx_);
   std::vector<ParseRequest> commands = AddRouteCommands(plan.toAdd, interfaceId);
   std::move(deletions.value.begin(), deletions.value.end(), std::back_inserter(commands));
   return SendJob(ip, {.kind = StepKind::SyncRoutes, .interfaceId = interfaceId}, std::move(commands),

@@ -28,8 +28,10 @@ namespace mirelo::mirelorestapi {
 //
 // A job never sends a listed route that overlaps the interface's VPN server or the router's own
 // networks (see route_guard.h) unless told to: such a route cuts the tunnel or the router's own
-// traffic. The guard looks at the listed routes before aggregation, which covers exactly their
-// addresses and so cannot reach a guarded network the kept routes do not.
+// traffic. The guard judges each listed route by itself, before repeats, routes inside a wider one
+// and aggregation are merged away: a route inside one the guard leaves out is still sent when it
+// overlaps no guarded network itself. Aggregation covers exactly the kept routes' addresses, so it
+// cannot reach a guarded network they do not.
 
 struct RouteJobOptions {
   // Merge sibling prefixes into their parent, repeatedly; the routes still cover exactly the listed
@@ -65,8 +67,8 @@ struct RoutePreview {
   // without it).
   std::size_t newBeforeAggregation = 0;
   std::size_t newRoutes = 0;
-  // The new routes left out because they overlap a guarded network (none with includeGuarded); the
-  // counts above are without them.
+  // The distinct new routes left out because they overlap a guarded network (none with
+  // includeGuarded), by address; the counts above are without them.
   std::vector<GuardedRoute> guarded;
   std::optional<BudgetCost> budget;  // with maxRoutes
   std::size_t batches = 0;
@@ -82,8 +84,8 @@ struct SyncPreview {
   std::size_t toAdd = 0;
   std::size_t toDelete = 0;
   std::size_t unchanged = 0;
-  // The listed routes left out because they overlap a guarded network (none with includeGuarded):
-  // the interface does not end with them.
+  // The distinct listed routes left out because they overlap a guarded network (none with
+  // includeGuarded), by address: the interface does not end with them.
   std::vector<GuardedRoute> guarded;
   std::optional<BudgetCost> budget;  // with maxRoutes
   std::size_t batches = 0;
@@ -98,8 +100,10 @@ struct JobReport {
   std::size_t deleted = 0;
   std::size_t notAdded = 0;
   std::size_t notDeleted = 0;
-  bool stopped = false;  // ended early on a stop request or the deadline
-  bool saved = false;    // "system configuration save" was answered without an error
+  // Ended early on a stop request or the deadline, while sending or before (then `error` says how
+  // far it got and nothing was sent).
+  bool stopped = false;
+  bool saved = false;  // "system configuration save" was answered without an error
   // As in the preview: the listed routes left out because they overlap a guarded network.
   std::vector<GuardedRoute> guarded;
   Error error;

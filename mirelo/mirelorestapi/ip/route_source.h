@@ -21,9 +21,11 @@ struct SourcePreview {
   std::size_t routeLines = 0;    // lines that gave a route
   std::size_t invalidLines = 0;  // every other non-empty line, including routes that do not convert
   std::vector<std::string> shownInvalidLines;  // the first of them (kInvalidLinesShown)
-  std::size_t covered = 0;                     // route lines the interface already routes
-  std::size_t fresh = 0;                       // route lines it does not
-  Error error;                                 // the source could not be read
+  // Every route line counts in one of the three: routeLines = guardedRoutes + covered + fresh.
+  std::size_t guardedRoutes = 0;  // route lines whose route the guard leaves out (see route_guard.h)
+  std::size_t covered = 0;        // the other route lines the interface already routes
+  std::size_t fresh = 0;          // the rest: the new ones
+  Error error;                    // the source could not be read
 };
 
 // A source read and cut into routes.

@@ -83,6 +83,10 @@ TEST_F(SimBatchTest, InterfaceComesUpAfterTheChosenDelayOrNever) {
   EXPECT_EQ(never["state"], "up");
   EXPECT_EQ(never["connected"], "no");
   EXPECT_EQ(never["link"], "down");
+  EXPECT_EQ(never["wireguard"]["peer"][0]["remote-endpoint-address"], "");  // only the saved one names it
+  EXPECT_EQ(
+      client_->GetJson("/rci/show/sc/interface/Wireguard0")["wireguard"]["peer"][0]["endpoint"]["address"],
+      "vpn0.example.net:51820");
 
   client_->Batch({"interface Wireguard0 down"});
   sim_.SetConnectDelay(std::chrono::milliseconds(0));
@@ -90,6 +94,7 @@ TEST_F(SimBatchTest, InterfaceComesUpAfterTheChosenDelayOrNever) {
   auto now = client_->GetJson("/rci/show/interface/Wireguard0");
   EXPECT_EQ(now["connected"], "yes");
   EXPECT_EQ(now["link"], "up");
+  EXPECT_EQ(now["wireguard"]["peer"][0]["remote-endpoint-address"], "vpn0.example.net");
 }
 
 TEST_F(SimBatchTest, UnknownInterfaceQueriesAnswerTheRouterError) {

@@ -10,6 +10,7 @@ using mirelorestapi::GuardedKind;
 using mirelorestapi::GuardedNetwork;
 using mirelorestapimodels::RciShowInterface;
 using mirelorestapimodels::RciShowIpRoute;
+using mirelorestapimodels::RciShowScInterface;
 using ::testing::ElementsAre;
 
 std::vector<std::string> Texts(const std::vector<GuardedNetwork>& networks) {
@@ -24,10 +25,25 @@ netaddr::Ipv4Network Network(const std::string& text) {
 
 TEST(RouteGuard, ServersAreThePeersEndpointAddressesOnly) {
   RciShowInterface tunnel;
-  for (const char* endpoint : {"203.0.113.7", "vpn.example.net", "", "2001:db8::1", "198.51.100.9"})
+  for (const char* endpoint :
+       {"203.0.113.7", "vpn.example.net", "", "0.0.0.0", "2001:db8::1", "198.51.100.9"})
     tunnel.Wireguard.Peer.push_back({endpoint});
   const auto servers = mirelorestapi::VpnServers(tunnel);
   EXPECT_THAT(Texts(servers), ElementsAre("203.0.113.7/32", "198.51.100.9/32"));
+  EXPECT_EQ(servers[0].kind, GuardedKind::VpnServer);
+}
+
+// The saved configuration names the endpoint with its port, also while the tunnel is down.
+TEST(RouteGuard, SavedServersAreTheConfiguredEndpointsAddresses) {
+  RciShowScInterface saved;
+  for (const char* endpoint : {"203.0.113.7:51820", "vpn.example.net:51820", "[2001:db8::1]:51820",
+                               "2001:db8::2", "", "0.0.0.0:51820", "198.51.100.9", "192.0.2.1:"}) {
+    mirelorestapimodels::Peer peer;
+    peer.Endpoint.Address = endpoint;
+    saved.Wireguard.Peer.push_back(peer);
+  }
+  const auto servers = mirelorestapi::VpnServers(saved);
+  EXPECT_THAT(Texts(servers), ElementsAre("203.0.113.7/32", "198.51.100.9/32", "192.0.2.1/32"));
   EXPECT_EQ(servers[0].kind, GuardedKind::VpnServer);
 }
 
@@ -49,15 +65,17 @@ TEST(RouteGuard, RouterNetworksAreDirectNetworksOfOtherInterfacesAndGateways) {
 TEST(RouteGuard, ARouteIsLeftOutWhenItHoldsOrLiesInsideAGuardedNetwork) {
   const std::vector<GuardedNetwork> guarded{{Network("203.0.113.7/32"), GuardedKind::VpnServer},
                                             {Network("192.168.1.0/24"), GuardedKind::RouterNetwork}};
+  operation::NullProgress quiet;
   const auto split = mirelorestapi::SplitGuarded(
       {Network("203.0.113.0/24"), Network("203.0.113.6/32"), Network("192.168.1.64/26"),
        Network("192.168.0.0/24"), Network("192.168.0.0/16"), Network("0.0.0.0/0")},
-      guarded);
+      guarded, operation::OperationContext(quiet));
+  ASSERT_FALSE(split.error) << split.error.Text();
   std::vector<std::string> kept;
-  for (const auto& route : split.kept) kept.push_back(netaddr::NetworkText(route));
+  for (const auto& route : split.value.kept) kept.push_back(netaddr::NetworkText(route));
   EXPECT_THAT(kept, ElementsAre("203.0.113.6/32", "192.168.0.0/24"));
   std::vector<std::string> leftOut;
-  for (const auto& route : split.leftOut)
+  for (const auto& route : split.value.leftOut)
     leftOut.push_back(netaddr::NetworkText(route.route) + " " + netaddr::NetworkText(route.covers));
   EXPECT_THAT(leftOut, ElementsAre("203.0.113.0/24 203.0.113.7/32", "192.168.1.64/26 192.168.1.0/24",
                                    "192.168.0.0/16 192.168.1.0/24", "0.0.0.0/0 203.0.113.7/32"));

@@ -5,6 +5,7 @@
 
 #include <stop_token>
 #include <thread>
+#include <variant>
 
 #include "tests/mirelo/mirelorestapi/ip/ip_fixture.h"
 #include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
@@ -50,23 +51,30 @@ class RouteJobTest : public IpFixture {
 };
 
 struct SourceCounts {
-  std::size_t lines, routeLines, invalid, covered, fresh;
+  std::size_t lines, routeLines, invalid, covered, fresh, guarded;
   bool failed;
 };
 
 SourceCounts CountsOf(const SourcePreview& source) {
-  return {source.lines,   source.routeLines, source.invalidLines,
-          source.covered, source.fresh,      bool(source.error)};
+  return {source.lines, source.routeLines,    source.invalidLines, source.covered,
+          source.fresh, source.guardedRoutes, bool(source.error)};
 }
 
 bool operator==(const SourceCounts& a, const SourceCounts& b) {
-  return std::tie(a.lines, a.routeLines, a.invalid, a.covered, a.fresh, a.failed) ==
-         std::tie(b.lines, b.routeLines, b.invalid, b.covered, b.fresh, b.failed);
+  return std::tie(a.lines, a.routeLines, a.invalid, a.covered, a.fresh, a.guarded, a.failed) ==
+         std::tie(b.lines, b.routeLines, b.invalid, b.covered, b.fresh, b.guarded, b.failed);
 }
 
 void PrintTo(const SourceCounts& c, std::ostream* out) {
   *out << "{lines " << c.lines << ", route lines " << c.routeLines << ", invalid " << c.invalid
-       << ", covered " << c.covered << ", new " << c.fresh << (c.failed ? ", failed}" : "}");
+       << ", covered " << c.covered << ", new " << c.fresh << ", guarded " << c.guarded
+       << (c.failed ? ", failed}" : "}");
+}
+
+std::vector<SourceCounts> CountsOf(const std::vector<SourcePreview>& sources) {
+  std::vector<SourceCounts> counts;
+  for (const SourcePreview& source : sources) counts.push_back(CountsOf(source));
+  return counts;
 }
 
 TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnything) {
@@ -88,11 +96,10 @@ TEST_F(RouteJobTest, PreviewCountsEachSourceAndTheMergedTotalWithoutSendingAnyth
   const auto preview = Job().PreviewAdd(kTunnel, sources);
 
   ASSERT_FALSE(preview.error) << preview.error.Text();
-  std::vector<SourceCounts> counts;
-  for (const SourcePreview& source : preview.value.sources) counts.push_back(CountsOf(source));
-  EXPECT_THAT(counts, ElementsAre(SourceCounts{5, 3, 2, 1, 2, false}, SourceCounts{2, 2, 0, 0, 2, false},
-                                  SourceCounts{0, 0, 0, 0, 0, false}, SourceCounts{0, 0, 0, 0, 0, true},
-                                  SourceCounts{0, 0, 0, 0, 0, true}));
+  EXPECT_THAT(CountsOf(preview.value.sources),
+              ElementsAre(SourceCounts{5, 3, 2, 1, 2, 0, false}, SourceCounts{2, 2, 0, 0, 2, 0, false},
+                          SourceCounts{0, 0, 0, 0, 0, 0, false}, SourceCounts{0, 0, 0, 0, 0, 0, true},
+                          SourceCounts{0, 0, 0, 0, 0, 0, true}));
   EXPECT_THAT(preview.value.sources[0].shownInvalidLines,
               ElementsAre("@echo off", "route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0"));
   EXPECT_EQ(preview.value.newRoutes, 3u);  // 8.8.8.8 counted once across sources
@@ -278,6 +285,74 @@ TEST_F(RouteGuardTest, ABudgetThatCannotAvoidTheGuardedNetworksFailsBeforeSendin
   EXPECT_EQ(CommandBatches(), 0u);
 }
 
+// 198.51.100.0/22 holds the provider's network and its gateway; 198.51.103.0/24 inside it overlaps
+// neither, so it goes out on its own, and a budget cannot join it to 198.51.96.0/22 around them.
+TEST_F(RouteGuardTest, ARouteInsideALeftOutOneIsJudgedByItself) {
+  const std::string list =
+      RouteFile(RouteLine("198.51.100.0", "255.255.252.0") + RouteLine("198.51.103.0", "255.255.255.0"));
+  const auto preview = Job().PreviewAdd(kTunnel, {list});
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  EXPECT_THAT(GuardedLines(preview.value.guarded),
+              ElementsAre("198.51.100.0/22 covers 198.51.100.1/32 (router)"));
+  EXPECT_EQ(preview.value.newRoutes, 1u);
+  const JobReport report = Job().Add(kTunnel, {list});
+  EXPECT_FALSE(report.error) << report.error.Text();
+  EXPECT_THAT(UserRoutesOf(kTunnel), ElementsAre("198.51.103.0/255.255.255.0"));
+
+  const std::string budgeted =
+      RouteFile(RouteLine("198.51.103.75", "255.255.255.0") + RouteLine("198.51.102.155", "255.255.252.0") +
+                RouteLine("198.51.99.160", "255.255.252.0"));
+  const auto tooFew = Job().PreviewSync(kTunnel, {budgeted}, RouteJobOptions{.maxRoutes = 1});
+  EXPECT_THAT(tooFew.error.Text(), ::testing::HasSubstr("the fewest that can are 2"));
+  const JobReport fitted = Job().Sync(kTunnel, {budgeted}, RouteJobOptions{.maxRoutes = 2});
+  EXPECT_FALSE(fitted.error) << fitted.error.Text();
+  EXPECT_THAT(UserRoutesOf(kTunnel),
+              UnorderedElementsAre("198.51.96.0/255.255.252.0", "198.51.103.0/255.255.255.0"));
+}
+
+// A tunnel that is down reports no endpoint address; its saved configuration still names the server.
+TEST_F(RouteGuardTest, ADownTunnelsServerIsGuardedFromItsSavedConfiguration) {
+  router_sim::Interface tunnel = *sim_.GetInterface(kTunnel);
+  tunnel.up = false;
+  sim_.AddInterface(tunnel);
+  const auto preview = Job().PreviewAdd(kTunnel, {list_});
+  ASSERT_FALSE(preview.error) << preview.error.Text();
+  EXPECT_THAT(GuardedLines(preview.value.guarded),
+              ::testing::Contains("203.0.113.0/24 covers 203.0.113.7/32 (server)"));
+}
+
+// Two lists with guarded routes, one of them in both. Per list every route line is guarded, covered
+// or new; `guarded` names each guarded route once. The interface has 203.0.113.0/24, over the server:
+// an add counts it as covered (it sends nothing for it), a sync as guarded (it deletes it).
+TEST_F(RouteGuardTest, EachListsRouteLinesAreItsGuardedCoveredAndNewOnes) {
+  AddNetworkRoute("8.8.0.0", "255.255.0.0", kTunnel);
+  AddNetworkRoute("203.0.113.0", "255.255.255.0", kTunnel);
+  const std::vector<std::string> lists{
+      RouteFile(RouteLine("203.0.113.0", "255.255.255.0") + RouteLine("8.8.8.0", "255.255.255.0") +
+                RouteLine("9.9.9.0", "255.255.255.0") + RouteLine("9.9.9.0", "255.255.255.0") +
+                RouteLine("192.168.1.128", "255.255.255.128")),
+      RouteFile(RouteLine("203.0.113.0", "255.255.255.0") + RouteLine("198.51.100.0", "255.255.252.0") +
+                RouteLine("198.51.103.0", "255.255.255.0") + RouteLine("8.8.4.0", "255.255.255.0"))};
+  const auto add = Job().PreviewAdd(kTunnel, lists);
+  ASSERT_FALSE(add.error) << add.error.Text();
+  const auto sync = Job().PreviewSync(kTunnel, lists);
+  ASSERT_FALSE(sync.error) << sync.error.Text();
+
+  EXPECT_THAT(CountsOf(add.value.sources),
+              ElementsAre(SourceCounts{5, 5, 0, 2, 2, 1, false}, SourceCounts{4, 4, 0, 2, 1, 1, false}));
+  EXPECT_THAT(CountsOf(sync.value.sources),
+              ElementsAre(SourceCounts{5, 5, 0, 1, 2, 2, false}, SourceCounts{4, 4, 0, 1, 1, 2, false}));
+  for (const auto& sources : {add.value.sources, sync.value.sources}) {
+    for (const SourcePreview& source : sources)
+      EXPECT_EQ(source.routeLines, source.guardedRoutes + source.covered + source.fresh) << source.source;
+  }
+  EXPECT_EQ(add.value.guarded.size(), 2u);   // 192.168.1.128/25 and 198.51.100.0/22
+  EXPECT_EQ(add.value.newRoutes, 2u);        // 9.9.9.0/24 once, 198.51.103.0/24
+  EXPECT_EQ(sync.value.guarded.size(), 3u);  // and 203.0.113.0/24, once
+  EXPECT_EQ(sync.value.listed, 4u);          // the covered and the new ones
+  EXPECT_EQ(sync.value.toDelete, 2u);        // 8.8.0.0/16 is not listed, 203.0.113.0/24 is guarded
+}
+
 TEST_F(RouteJobTest, SyncSendsNothingWhenASourceDidNotArriveOrHasNoRoutes) {
   AddNetworkRoute("10.2.0.0", "255.255.0.0", kTunnel);
   RouteListServer web("");
@@ -333,6 +408,65 @@ TEST_F(RouteJobTest, AStopIsReportedNotFailedAndWhatWasAppliedIsSaved) {
   EXPECT_EQ(report.added, 50u);
   EXPECT_EQ(report.notAdded, 70u);
   EXPECT_EQ(UserRoutesOf(kTunnel).size(), 50u);
+}
+
+// Asks for the stop at one moment of the job: when a step of that kind has ended, or at the first
+// count of that kind.
+class StopAt final : public operation::ProgressSink {
+ public:
+  using Moment = std::variant<operation::StepKind, operation::CountKind>;
+  explicit StopAt(Moment moment) : moment_(moment) {}
+
+  operation::StopCondition Stop() const { return operation::StopCondition(stop_.get_token()); }
+
+  void StepStarted(const operation::Step&) override {}
+  void StepEnded(const operation::Step& step, std::chrono::milliseconds, const Error&) override {
+    if (moment_ == Moment(step.kind)) stop_.request_stop();
+  }
+  void Noted(const operation::Note&) override {}
+  void Counted(const operation::Count& count) override {
+    if (moment_ == Moment(count.kind)) stop_.request_stop();
+  }
+
+ private:
+  Moment moment_;
+  std::stop_source stop_;
+};
+
+// `count` /32 routes 1.x.y.0, far enough apart that fitting half as many routes takes the planner a
+// while.
+std::string SpreadHostRoutes(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += RouteLine(fmt::format("1.{}.{}.0", i / 256, i % 256), "255.255.255.255");
+  return text;
+}
+
+// Once the list has arrived the guard is the first to look at the stop; the planner looks at it while
+// it fills its tables. Either ends the job, add or sync, as stopped before anything is sent.
+TEST_F(RouteJobTest, AStopWhileTheGuardOrThePlannerWorksEndsTheJobStoppedAndSendsNothing) {
+  RouteListServer web(SpreadHostRoutes(8192));
+  struct Case {
+    StopAt::Moment moment;
+    RouteJobOptions options;
+    const char* honouredBy;
+  };
+  for (const Case& stop :
+       {Case{operation::StepKind::FetchRouteList, {}, "(0 of 8192 routes guarded)"},
+        Case{operation::CountKind::NetworksPlanned, {.maxRoutes = 4096}, "networks planned)"}}) {
+    for (const bool sync : {false, true}) {
+      StopAt sink(stop.moment);
+      const RouteJob job(Session(), operation::OperationContext(sink, sink.Stop()));
+      const std::vector<std::string> sources{web.Url("/list.bat")};
+      const JobReport report =
+          sync ? job.Sync(kTunnel, sources, stop.options) : job.Add(kTunnel, sources, stop.options);
+      EXPECT_TRUE(report.stopped) << stop.honouredBy << (sync ? " in a sync" : " in an add");
+      EXPECT_THAT(report.error.Text(), ::testing::HasSubstr(stop.honouredBy));
+      EXPECT_EQ(report.added, 0u);
+      EXPECT_FALSE(report.saved);
+    }
+  }
+  EXPECT_EQ(CommandBatches(), 0u);
 }
 
 TEST_F(RouteJobTest, StopBeforeTheJobStartsSendsNothing) {
