@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/existing_file.h"
 #include "cli/safe_field.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
@@ -73,7 +74,7 @@ void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen) 
   auto createOptions = std::make_shared<AwgCreateOptions>();
   create->add_option("FILE", createOptions->file, "The AWG configuration file (.conf)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFileCheck());
   create->add_flag("--no-wait", createOptions->noWait, "Do not wait for the connection to reach its server");
   create->callback([&options, &chosen, createOptions] {
     chosen = [&options, createOptions] {

@@ -43,6 +43,11 @@ struct ReadRules {
 // user alone holding the content, in one step: a crash leaves the old file or the new one.
 [[nodiscard]] Error ReplacePrivateFile(const std::string& path, std::string_view content);
 
+// Whether a file is at the path (links followed), looked at without opening it: an error naming the
+// path when nothing is there, when a folder is, or when the system cannot tell. For the checks of a
+// command line; the reading that follows makes its own (and refuses a pipe or a device).
+[[nodiscard]] Error CheckIsFile(const std::string& path);
+
 // An absolute path with "." and ".." resolved lexically; an empty path is the current directory.
 [[nodiscard]] Result<std::string> AbsolutePath(const std::string& path);
 

@@ -105,6 +105,17 @@ Result<std::string> ReadWholeFile(const std::string& path, const ReadRules& rule
   return ReadOpenedFile(file.Get(), path, rules);
 }
 
+Error CheckIsFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Error::Format("no such file: {}", path);
+    return SystemError("stat", path);
+  }
+  if (S_ISDIR(info.st_mode)) return Error::Format("{} is a folder, not a file", path);
+  if (!S_ISREG(info.st_mode)) return Error::Format("{} is not a regular file", path);
+  return {};
+}
+
 Error MakePrivateFolder(const std::string& path) {
   std::filesystem::path current;
   for (const auto& part : std::filesystem::path(path)) {

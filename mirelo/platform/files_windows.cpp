@@ -168,6 +168,19 @@ Result<std::string> ReadWholeFile(const std::string& path, const ReadRules& rule
   return ReadOpenedFile(file.Get(), path, rules);
 }
 
+Error CheckIsFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Utf16(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD failure = ::GetLastError();
+    if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND || failure == ERROR_INVALID_NAME) {
+      return Error::Format("no such file: {}", path);
+    }
+    return SystemError("stat", path, failure);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Error::Format("{} is a folder, not a file", path);
+  return {};
+}
+
 Error MakePrivateFolder(const std::string& path) {
   std::filesystem::path current;
   for (const auto& part : std::filesystem::path(Utf16(path))) {

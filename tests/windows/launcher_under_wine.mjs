@@ -10,12 +10,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 
-import { run } from './wine_support.mjs';
+import { run, windowsPath } from './wine_support.mjs';
 
 const [wineRun, winePrefix, mireloui, standIn] = process.argv.slice(2);
-
-// A Windows path for a Linux one: Wine shows the root as drive Z.
-const windowsPath = (path) => 'Z:' + path.replaceAll('/', '\\');
 
 const folder = mkdtempSync(join(tmpdir(), 'mireloui-wine-'));
 const record = join(folder, 'record.txt');

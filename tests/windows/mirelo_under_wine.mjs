@@ -1,14 +1,16 @@
 // mirelo.exe under Wine against the Linux router simulator on loopback: check signs in and names the
 // router, routes sync adds the list's routes and deletes the one that is not in it, and saves; a
-// router saved under a Cyrillic name keeps its password in the Credential Manager, and a plan syncs
-// it by that name with no password in the environment.
+// router saved under a Cyrillic name keeps its password in the Credential Manager, and a plan (or
+// MIRELO_ROUTER) reaches it by that name with no password in the environment; awg create and routes
+// add take files with Cyrillic names, in a Cyrillic folder, and a missing one is named.
 // Usage: node mirelo_under_wine.mjs WINE_RUN WINE_PREFIX MIRELO_EXE ROUTER_SIM
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 
-import { run, startRouterSimulator } from './wine_support.mjs';
+import { run, startRouterSimulator, windowsPath } from './wine_support.mjs';
 
 const [wineRun, winePrefix, mireloExe, routerSim] = process.argv.slice(2);
 const password = 'wine-test-password';
@@ -31,7 +33,8 @@ async function savedRoutes(url) {
   return state.saved_routes.map((route) => `${route.network}/${route.mask}`).sort();
 }
 
-// Saves the simulator as "офис" with its password, applies a plan that names it, and forgets it.
+// Saves the simulator as "офис" with its password, applies a plan that names it, checks it by the
+// name in MIRELO_ROUTER, and forgets it.
 async function syncSavedRouterByPlan(url, folder) {
   const add = await runMirelo(url, ['routers', 'add', 'офис', '--router', url, '--login', 'admin', '--password-stdin'], {
     env: {},
@@ -46,14 +49,45 @@ async function syncSavedRouterByPlan(url, folder) {
     assert.equal(apply.status, 0, apply.out + apply.err);
     assert.match(apply.out, /офис/);
     assert.deepEqual(await savedRoutes(url), ['10.2.0.0/255.255.0.0']);
+    // The environment's narrow text is UTF-8 in the programs' code page, so the name arrives whole.
+    const byName = await runMirelo(url, ['check'], { env: { MIRELO_ROUTER: 'офис' } });
+    assert.equal(byName.status, 0, byName.err);
+    assert.equal(byName.out, 'Keenetic Ultra\t4.1.7\r\n');
   } finally {
     const forget = await runMirelo(url, ['routers', 'forget', 'офис'], { env: {} });
     assert.equal(forget.status, 0, forget.err);
   }
 }
 
-// A Windows path for a Linux one: Wine shows the root as drive Z.
-const windowsPath = (path) => 'Z:' + path.replaceAll('/', '\\');
+const awgConf = join(dirname(fileURLToPath(import.meta.url)), '..', 'data', 'awg', 'awg.conf');
+
+// awg create and routes add with files named in Cyrillic: the names reach the file check and the
+// reading whole, and the check's refusal names the file.
+async function takeCyrillicFileNames(url, folder) {
+  const cyrillic = join(folder, 'Мои настройки');
+  mkdirSync(cyrillic);
+  const conf = join(cyrillic, 'Мой VPN.conf');
+  copyFileSync(awgConf, conf);
+  const created = await runMirelo(url, ['awg', 'create', windowsPath(conf)]);
+  assert.equal(created.status, 0, created.err);
+  assert.equal(created.out, 'Wireguard1\r\n');
+  const state = await control(url, '/_sim/state');
+  assert.ok(
+    state.interfaces.some((entry) => entry.id === 'Wireguard1'),
+    JSON.stringify(state.interfaces.map((entry) => entry.id)),
+  );
+
+  const missing = windowsPath(join(cyrillic, 'Нет такого.conf'));
+  const refused = await runMirelo(url, ['awg', 'create', missing]);
+  assert.equal(refused.status, 2, refused.err);
+  assert.ok(refused.err.includes(`FILE: no such file: ${missing}\r\n`), refused.err);
+
+  const list = join(cyrillic, 'маршруты офиса.bat');
+  writeFileSync(list, 'route ADD 10.3.0.0 MASK 255.255.0.0 0.0.0.0\r\n');
+  const added = await runMirelo(url, ['routes', 'add', '--interface', 'Wireguard1', windowsPath(list)]);
+  assert.equal(added.status, 0, added.err);
+  assert.equal(added.out, 'Wireguard1: 1 routes added, 0 deleted\r\n');
+}
 
 const folder = mkdtempSync(join(tmpdir(), 'mirelo-wine-'));
 const { sim, url } = await startRouterSimulator(routerSim, password);
@@ -73,7 +107,8 @@ try {
   assert.deepEqual(await savedRoutes(url), ['10.1.1.0/255.255.255.0', '10.1.2.0/255.255.255.0']);
 
   await syncSavedRouterByPlan(url, folder);
-  console.log('mirelo.exe check, routes sync, routers and apply under Wine: passed');
+  await takeCyrillicFileNames(url, folder);
+  console.log('mirelo.exe check, routes sync, routers, apply, awg create and routes add under Wine: passed');
 } finally {
   sim.kill();
   rmSync(folder, { recursive: true, force: true });

@@ -1,5 +1,5 @@
-// What the tests under Wine share: the Linux router simulator on loopback, and running a program to
-// its end with its output collected.
+// What the tests under Wine share: the Linux router simulator on loopback, running a program to its
+// end with its output collected, and Windows paths for Linux ones.
 import { spawn } from 'node:child_process';
 
 // Starts the simulator on a free loopback port; resolves with it and its address, from its first line.
@@ -34,3 +34,6 @@ export function run(program, args, env = process.env, input = '') {
     child.on('close', (status) => resolve({ status, out, err }));
   });
 }
+
+// A Windows path for a Linux one: Wine shows the root as drive Z.
+export const windowsPath = (path) => 'Z:' + path.replaceAll('/', '\\');

@@ -1,5 +1,7 @@
 // Each program carries the project's version information and the icon at every size Windows shows,
-// read back with icoutils' wrestool and icotool. Usage: node program_resources.mjs VERSION PROGRAM.exe...
+// and each of ours (not the setup program, whose manifest is NSIS's) a manifest that sets the UTF-8
+// code page, read back with icoutils' wrestool and icotool.
+// Usage: node program_resources.mjs VERSION PROGRAM.exe...
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,6 +32,11 @@ function iconSizesOf(program, folder) {
   return [...listing.matchAll(/--width=(\d+) --height=(\d+)/g)].map(([, width, height]) => `${width}x${height}`);
 }
 
+// The manifest Windows reads as it starts the program: resource type 24, number 1.
+function manifestOf(program) {
+  return execFileSync('wrestool', ['--extract', '--raw', '--type=24', '--name=1', program]).toString('utf8');
+}
+
 const folder = mkdtempSync(join(tmpdir(), 'mireloui-resources-'));
 try {
   for (const program of programs) {
@@ -41,8 +48,12 @@ try {
     assert.ok(strings.get('FileDescription'), `${program} has no description`);
     const sizes = iconSizesOf(program, folder);
     for (const size of iconSizes) assert.ok(sizes.includes(size), `${program}'s icon has no ${size}: ${sizes}`);
+    if (basename(program).endsWith('-setup.exe')) continue;
+    const manifest = manifestOf(program);
+    assert.match(manifest, /<activeCodePage [^>]*>UTF-8<\/activeCodePage>/, `${program}: ${manifest}`);
+    assert.match(manifest, /<requestedExecutionLevel level="asInvoker"/, program);
   }
-  console.log(`version ${version} and the icon in ${programs.map((program) => basename(program)).join(', ')}`);
+  console.log(`version ${version}, the icon and the manifest in ${programs.map((program) => basename(program)).join(', ')}`);
 } finally {
   rmSync(folder, { recursive: true, force: true });
 }
