@@ -17,6 +17,7 @@ int RunInBrowserWindow(const shell::DesktopDialogs& dialogs) {
   };
   options.bound = BindApp(app);
   options.openFileDialog = dialogs.openFile;
+  options.showFailure = dialogs.showFailure;
   return shell::browserwindow::RunBrowserWindow(options);
 }
 

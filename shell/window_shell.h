@@ -42,6 +42,9 @@ struct DesktopDialogs {
   std::function<mirelo::Result<std::string>(const FileDialogOptions&)> openFile;
   // Closes the dialogs on screen as cancelled and refuses later ones, so no call waits for the user.
   std::function<void()> closeAll;
+  // Shows why the program cannot go on, in a message box that waits for the user: a program started
+  // from the desktop has no standard error anyone reads. Empty where the desktop has none.
+  std::function<void(const std::string&)> showFailure;
 };
 
 // Runs `run` on a thread of its own while this thread serves the desktop's dialogs, and returns what

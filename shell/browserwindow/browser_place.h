@@ -23,8 +23,13 @@ inline constexpr const char* kBrowserVariable = "MIRELOUI_BROWSER";
 // profile and the lock and the socket (or pipe) by which a second start finds the running program.
 [[nodiscard]] mirelo::Result<std::string> WindowFolder();
 
+// The browsers the system's search looks for, as their users know them, for the messages that say
+// what to install: "Microsoft Edge or Google Chrome" on Windows.
+[[nodiscard]] std::string BrowsersToInstall();
+
 // Opens a web address (the caller has checked its scheme) in the user's default browser, waiting
-// a bounded time for the opener to hand it over.
+// a bounded time for the opener to hand it over. The error says why, and leaves the address for the
+// caller to name (the window's own carries a one-time ticket).
 [[nodiscard]] mirelo::Error OpenInDefaultBrowser(const std::string& url);
 
 }  // namespace mireloui::shell::browserwindow

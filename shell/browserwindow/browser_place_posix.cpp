@@ -25,11 +25,15 @@ mirelo::Result<std::optional<std::string>> FindBrowser() {
   const std::string browser = named != nullptr && named[0] != '\0' ? named : kSystemChromium;
   if (::access(browser.c_str(), X_OK) != 0) {
     return {std::nullopt,
-            mirelo::Error::Format("cannot run the browser for the window, {}: install Chromium (the chromium "
-                                  "package) or name another browser in {}",
-                                  browser, kBrowserVariable)};
+            mirelo::Error::Format("cannot run the browser for the window, {}: install {} or name another "
+                                  "browser in {}",
+                                  browser, BrowsersToInstall(), kBrowserVariable)};
   }
   return {browser, {}};
+}
+
+std::string BrowsersToInstall() {
+  return "Chromium (the chromium package)";
 }
 
 mirelo::Result<std::string> WindowFolder() {

@@ -18,14 +18,16 @@ using mirelo::platform::Utf16;
 using mirelo::platform::Utf8;
 
 // A browser as Windows knows it: its program's name in App Paths, then its usual folders below the
-// program folders (Program Files, Program Files (x86), the user's own programs).
+// program folders (Program Files, Program Files (x86), the user's own programs); and its name as its
+// users know it.
 struct KnownBrowser {
   const wchar_t* program;
   const wchar_t* folder;
+  const char* name;
 };
 constexpr std::array<KnownBrowser, 2> kBrowsers{{
-    {L"msedge.exe", L"\\Microsoft\\Edge\\Application\\"},
-    {L"chrome.exe", L"\\Google\\Chrome\\Application\\"},
+    {L"msedge.exe", L"\\Microsoft\\Edge\\Application\\", "Microsoft Edge"},
+    {L"chrome.exe", L"\\Google\\Chrome\\Application\\", "Google Chrome"},
 }};
 constexpr std::array<const wchar_t*, 3> kProgramFolders{L"ProgramFiles", L"ProgramFiles(x86)",
                                                         L"LOCALAPPDATA"};
@@ -93,15 +95,34 @@ mirelo::Result<std::string> WindowFolder() {
   return {folder, {}};
 }
 
-mirelo::Error OpenInDefaultBrowser(const std::string& url) {
-  const auto opened = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"open", Utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  // ShellExecute reports success as a value above 32.
-  if (opened <= 32) {
-    return mirelo::Error::Format("cannot open {} in the default browser: {}", url,
-                                 mirelo::platform::SystemMessage(::GetLastError()));
+std::string BrowsersToInstall() {
+  std::string names;
+  for (const KnownBrowser& browser : kBrowsers) {
+    if (!names.empty()) names += &browser == &kBrowsers.back() ? " or " : ", ";
+    names += browser.name;
   }
-  return {};
+  return names;
+}
+
+mirelo::Error OpenInDefaultBrowser(const std::string& url) {
+  const std::wstring address = Utf16(url);
+  // Without the system's own error dialog, which would come before the caller's; done before the
+  // call returns, as the program may end soon after.
+  SHELLEXECUTEINFOW opening{};
+  opening.cbSize = sizeof opening;
+  opening.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  opening.lpVerb = L"open";
+  opening.lpFile = address.c_str();
+  opening.nShow = SW_SHOWNORMAL;
+  if (::ShellExecuteExW(&opening) != FALSE) return {};
+  const DWORD reason = ::GetLastError();
+  // The answer code tells a missing association apart; the last error may name a step on the way
+  // (Wine's "path not found").
+  const auto answer = reinterpret_cast<INT_PTR>(opening.hInstApp);
+  if (answer == SE_ERR_NOASSOC || answer == SE_ERR_ASSOCINCOMPLETE || reason == ERROR_NO_ASSOCIATION) {
+    return mirelo::Error::New("Windows has no program for web addresses");
+  }
+  return mirelo::Error::New(mirelo::platform::SystemMessage(reason));
 }
 
 }  // namespace mireloui::shell::browserwindow

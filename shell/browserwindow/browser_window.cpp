@@ -25,10 +25,22 @@ namespace {
 constexpr int kCannotShow = 1;
 constexpr const char* kListenAddress = "127.0.0.1:0";
 
-int Fail(const mirelo::Error& failure) {
-  fmt::print(stderr, "mireloui: {}\n", failure.Text());
+// The window cannot be shown: why, on standard error and to the user who has none to read.
+int CannotShow(const BrowserWindowOptions& options, const mirelo::Error& failure) {
+  const std::string line = "mireloui: cannot open the window: " + failure.Text();
+  fmt::print(stderr, "{}\n", line);
   std::fflush(stderr);
+  if (options.showFailure) options.showFailure(line);
   return kCannotShow;
+}
+
+// No browser for a window of its own, and the default browser failed too: what to install.
+mirelo::Error NoBrowser(const mirelo::Error& tabFailure) {
+  const std::string browsers = BrowsersToInstall();
+  return mirelo::Error::Format(
+      "no {} is installed, and the page cannot open in the default browser either: {}; "
+      "install {}",
+      browsers, tabFailure.Text(), browsers);
 }
 
 // What the windows of one run share: the browser (none: the default browser, in a tab), its profile
@@ -52,7 +64,10 @@ class WindowOpener {
     const mirelo::Result<std::string> ticket = gate_.NewTicket();
     if (ticket.error) return {nullptr, ticket.error};
     const std::string opening = address_ + (devserver::SessionGate::kExchangePrefix + 1) + ticket.value;
-    if (InTab()) return {nullptr, OpenInDefaultBrowser(opening)};
+    if (InTab()) {
+      const mirelo::Error failure = OpenInDefaultBrowser(opening);
+      return {nullptr, failure ? NoBrowser(failure) : failure};
+    }
     if (const mirelo::Error failure = MarkLastExitClean(profile_)) {
       fmt::print(stderr, "mireloui: note: the browser may offer to restore its pages: {}\n", failure.Text());
     }
@@ -96,8 +111,10 @@ std::thread WatchWindow(ChildProcess* window, devserver::EventStream& events, de
   });
 }
 
-int HandOver(const std::string& folder, std::chrono::milliseconds within) {
-  if (const mirelo::Error failure = InstanceLink::AskToShow(folder, within)) return Fail(failure);
+int HandOver(const BrowserWindowOptions& options, const std::string& folder) {
+  if (const mirelo::Error failure = InstanceLink::AskToShow(folder, options.handOverWithin)) {
+    return CannotShow(options, failure);
+  }
   fmt::print(stderr, "mireloui: the program runs already; its window was brought forward\n");
   std::fflush(stderr);
   return 0;
@@ -108,17 +125,17 @@ int HandOver(const std::string& folder, std::chrono::milliseconds within) {
 int RunBrowserWindow(const BrowserWindowOptions& options) {
   devserver::KeepRunningOnBrokenConnections();
   const mirelo::Result<std::optional<std::string>> browser = FindBrowser();
-  if (browser.error) return Fail(browser.error);
+  if (browser.error) return CannotShow(options, browser.error);
   const mirelo::Result<std::string> folder = WindowFolder();
-  if (folder.error) return Fail(folder.error);
+  if (folder.error) return CannotShow(options, folder.error);
   mirelo::Result<std::unique_ptr<InstanceLink>> link = InstanceLink::Claim(folder.value);
-  if (link.error) return Fail(link.error);
-  if (!link.value) return HandOver(folder.value, options.handOverWithin);
+  if (link.error) return CannotShow(options, link.error);
+  if (!link.value) return HandOver(options, folder.value);
 
   devserver::StopSignal stop;
-  if (!stop.Ready()) return Fail(mirelo::Error::New("cannot set up the stop signal"));
+  if (!stop.Ready()) return CannotShow(options, mirelo::Error::New("cannot set up the stop signal"));
   mirelo::Result<std::unique_ptr<devserver::SessionGate>> gate = devserver::SessionGate::Make();
-  if (gate.error) return Fail(gate.error);
+  if (gate.error) return CannotShow(options, gate.error);
   devserver::EventStream events;
   BrowserWindowContext context(options.openFileDialog, stop, events);
   if (options.onStartup) options.onStartup(context);
@@ -126,7 +143,7 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
   devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin});
   server.AdmitBySession(*gate.value);
   const mirelo::Result<int> port = server.Bind(devserver::ParseLoopbackAddress(kListenAddress).value);
-  if (port.error) return Fail(port.error);
+  if (port.error) return CannotShow(options, port.error);
   std::thread serving([&server, &stop] {
     server.Listen();
     stop.Request();
@@ -137,7 +154,7 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
   mirelo::Result<std::unique_ptr<ChildProcess>> window = opener.Open();
   std::thread watching;
   if (window.error) {
-    Fail(window.error);
+    CannotShow(options, window.error);
     stop.Request();
   } else {
     fmt::print(stderr, "mireloui: the window is {} on http://127.0.0.1:{}/\n", opener.Description(),

@@ -19,6 +19,9 @@ struct BrowserWindowOptions {
   MethodTable bound;
   // Asks the user for one existing file; empty when the desktop offers no dialog, which is then refused.
   std::function<mirelo::Result<std::string>(const FileDialogOptions&)> openFileDialog;
+  // Tells the user why the window cannot be shown, where one who started the program from the desktop
+  // sees it; empty: standard error alone says it.
+  std::function<void(const std::string&)> showFailure;
   // What the browser and the calls get to end once the run is over.
   std::chrono::milliseconds stopWithin{std::chrono::seconds(10)};
   // In a tab of the default browser (no browser for a window of its own): the run ends once no page
@@ -34,7 +37,7 @@ struct BrowserWindowOptions {
 // too. Without such a browser the page opens in a tab of the default browser, and the run also ends
 // when no page has held its progress stream for `unheldWithin`. A start while another runs for the user asks
 // that one to show its window and ends. The process exit status: 0 after a normal end or a hand-over, 1 when
-// the window cannot be shown.
+// the window cannot be shown, whose reason goes to standard error and to `showFailure` alike.
 int RunBrowserWindow(const BrowserWindowOptions& options);
 
 }  // namespace mireloui::shell::browserwindow

@@ -1,5 +1,7 @@
 #include "shell/browserwindow/browser_window_context.h"
 
+#include <fmt/format.h>
+
 #include "shell/browserwindow/browser_place.h"
 
 namespace mireloui::shell::browserwindow {
@@ -10,7 +12,10 @@ mirelo::Result<std::string> BrowserWindowContext::OpenFileDialog(const FileDialo
 }
 
 mirelo::Error BrowserWindowContext::BrowserOpenURL(const std::string& url) {
-  return OpenInDefaultBrowser(url);
+  if (mirelo::Error failure = OpenInDefaultBrowser(url)) {
+    return mirelo::Error::Wrap(fmt::format("cannot open {} in the default browser", url), failure);
+  }
+  return {};
 }
 
 }  // namespace mireloui::shell::browserwindow

@@ -2,22 +2,29 @@
 // After windows.h, which it needs.
 #include <shobjidl.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "mirelo/platform/files.h"
 #include "mirelo/platform/support_windows.h"
 #include "shell/window_shell.h"
 
 // The desktop's dialogs on Windows: the system's open-file dialog (IFileOpenDialog), shown on the
-// thread of the call that asks for it, without an owner window (the window is another program's).
+// thread of the call that asks for it, and the message box of a failure, both without an owner
+// window (the window is another program's).
 namespace mireloui::shell {
 
 namespace {
 
 using mirelo::platform::Utf16;
 using mirelo::platform::Utf8;
+
+// A test hook: when this variable names a file, the failure's message box is not shown and its text
+// is written to that file instead, for a test under Wine, where nobody presses OK.
+constexpr const wchar_t* kFailureBoxFile = L"MIRELOUI_FAILURE_BOX_FILE";
 
 struct ComRelease {
   void operator()(IUnknown* object) const { object->Release(); }
@@ -136,6 +143,18 @@ class FileDialogs {
   bool closed_ = false;
 };
 
+// The failure in a message box of its own, waiting for OK. Should the box fail, standard error has the
+// text already.
+void ShowFailureBox(const std::string& text) {
+  if (const wchar_t* record = _wgetenv(kFailureBoxFile); record != nullptr && *record != L'\0') {
+    if (const mirelo::Error failure = mirelo::platform::ReplacePrivateFile(Utf8(record), text)) {
+      std::fprintf(stderr, "mireloui: %s\n", failure.Text().c_str());
+    }
+    return;
+  }
+  ::MessageBoxW(nullptr, Utf16(text).c_str(), L"mireloui", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 }  // namespace
 
 int RunWithDesktopDialogs(const std::function<int(const DesktopDialogs&)>& run) {
@@ -143,6 +162,7 @@ int RunWithDesktopDialogs(const std::function<int(const DesktopDialogs&)>& run) 
   DesktopDialogs desktop;
   desktop.openFile = [&dialogs](const FileDialogOptions& options) { return dialogs.Open(options); };
   desktop.closeAll = [&dialogs] { dialogs.CloseAll(); };
+  desktop.showFailure = ShowFailureBox;
   return run(desktop);
 }
 
