@@ -210,14 +210,16 @@ export function startPageServer() {
 }
 
 /** Headless Chromium with a fresh profile; the page's window is 800 × 850 unless said otherwise.
-    Reduced motion: the journeys click buttons that would otherwise pulse without end. */
-export async function launchBrowser({ width = 800, height = 850 } = {}) {
+    Reduced motion: the journeys click buttons that would otherwise pulse without end.
+    `env`: variables the browser gets beside the test's own (e.g. a font configuration of its own). */
+export async function launchBrowser({ width = 800, height = 850, env = {} } = {}) {
   if (!existsSync(CHROMIUM_PATH)) throw new Error(`Chromium is not installed at ${CHROMIUM_PATH}`);
   const profile = scratchDir('profile');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM_PATH,
     headless: true,
     args: CHROMIUM_FLAGS,
+    env: { ...process.env, ...env },
     viewport: { width, height },
     reducedMotion: 'reduce',
   });

@@ -1,7 +1,8 @@
-// The look of every screen, compared with reference pictures kept in e2e/look/: each screen at
-// 800 × 850 and at 500 × 850, on the built page with a pretend program behind it, every motion
-// frozen at a fixed moment. A picture matches when at most 0.1 % of its pixels differ from the
-// reference by more than 3 of 255 in any colour channel.
+// The look of every screen at 800 × 850 and at 500 × 850, on the built page with a pretend program
+// behind it, every motion frozen at a fixed moment, drawn with the fonts of lookFonts.mjs alone.
+// Each screen is judged twice (see lookCheck.mjs): by its own geometry (nothing cut, overlapping or
+// past the window) and by its picture against a reference kept in e2e/look/, where at most 0.1 % of
+// the pixels may differ beyond what another browser build's text rendering changes.
 //
 // MIRELOUI_LOOK_UPDATE=1 writes the reference pictures anew instead of comparing; differing
 // pictures and a map of their differing pixels go to build/test-artifacts/look/.
@@ -10,15 +11,16 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import { launchBrowser, repoRoot, startPageServer } from './harness.mjs';
+import { comparePictures, layoutFaults } from './lookCheck.mjs';
+import { familiesDrawing, LOOK_FONTS, lookFontEnvironment } from './lookFonts.mjs';
 import { passwordField, press, seeHeading } from './steps.mjs';
 
 const REFERENCE_DIR = join(dirname(fileURLToPath(import.meta.url)), 'look');
 const ARTIFACT_DIR = join(repoRoot, 'build', 'test-artifacts', 'look');
 const UPDATING = process.env.MIRELOUI_LOOK_UPDATE === '1';
-const CHANNEL_TOLERANCE = 3;
 const DIFFERING_SHARE = 0.001;
 
 const FAKE_SHELL = join(repoRoot, 'frontend', 'dev', 'fake-shell.js');
@@ -75,32 +77,29 @@ function holdableCalls() {
   window.__mireloui = { call: async (name, args) => (await open, program.call(name, args)) };
 }
 
-/** Counts the pixels that differ by more than the tolerance, and draws them red on a grey copy. */
-function compare(actual, reference) {
-  const map = new PNG({ width: actual.width, height: actual.height });
-  let differing = 0;
-  for (let i = 0; i < actual.data.length; i += 4) {
-    const off = [0, 1, 2].some((c) => Math.abs(actual.data[i + c] - reference.data[i + c]) > CHANNEL_TOLERANCE);
-    const grey = (actual.data[i] + actual.data[i + 1] + actual.data[i + 2]) / 12 + 160;
-    map.data.set(off ? [255, 0, 0, 255] : [grey, grey, grey, 255], i);
-    if (off) differing++;
-  }
-  return { differing, map };
+/** How many pixels of the screenshot differ from the reference, and how many may. */
+function differences(name, shot, referencePath) {
+  const actual = PNG.sync.read(shot);
+  const reference = PNG.sync.read(readFileSync(referencePath));
+  assert.deepEqual([actual.width, actual.height], [reference.width, reference.height], `${name}: picture size`);
+  return { ...comparePictures(actual, reference), allowed: Math.floor(actual.width * actual.height * DIFFERING_SHARE) };
 }
 
 function checkAgainstReference(name, shot) {
   const referencePath = join(REFERENCE_DIR, `${name}.png`);
+  const exists = existsSync(referencePath);
   if (UPDATING) {
+    // A reference that still matches stays as it is, so an update changes only the pictures that changed.
+    if (exists) {
+      const { differing, allowed } = differences(name, shot, referencePath);
+      if (differing <= allowed) return;
+    }
     mkdirSync(REFERENCE_DIR, { recursive: true });
     writeFileSync(referencePath, shot);
     return;
   }
-  assert.ok(existsSync(referencePath), `no reference picture ${referencePath} (make it with MIRELOUI_LOOK_UPDATE=1)`);
-  const actual = PNG.sync.read(shot);
-  const reference = PNG.sync.read(readFileSync(referencePath));
-  assert.deepEqual([actual.width, actual.height], [reference.width, reference.height], `${name}: picture size`);
-  const { differing, map } = compare(actual, reference);
-  const allowed = Math.floor(actual.width * actual.height * DIFFERING_SHARE);
+  assert.ok(exists, `no reference picture ${referencePath} (make it with MIRELOUI_LOOK_UPDATE=1)`);
+  const { differing, allowed, map } = differences(name, shot, referencePath);
   if (differing > allowed) {
     mkdirSync(ARTIFACT_DIR, { recursive: true });
     writeFileSync(join(ARTIFACT_DIR, `${name}.png`), shot);
@@ -115,7 +114,7 @@ for (const width of [800, 500]) {
     let browser;
     let page;
 
-    /** Shows the screen with motion allowed and frozen, and checks it against its reference. */
+    /** Shows the screen with motion allowed and frozen, and checks its geometry and its picture. */
     async function look(name, { pointer = { x: 0, y: 0 } } = {}) {
       await page.mouse.move(pointer.x, pointer.y);
       await stillScreenshot(page);
@@ -124,15 +123,33 @@ for (const width of [800, 500]) {
         await page.waitForFunction(() => matchMedia('(prefers-reduced-motion: no-preference)').matches);
         await page.evaluate(scrollToTop);
         await page.evaluate(freezeMotions);
+        assert.deepEqual(await page.evaluate(layoutFaults), [], `${width}-${name}: the layout`);
         checkAgainstReference(`${width}-${name}`, await stillScreenshot(page));
       } finally {
         await page.emulateMedia({ reducedMotion: 'reduce' });
       }
     }
 
+    /** Home, then an action that needs the router, signed in through the connection dialog. */
+    async function signInFor(action) {
+      await press(page, action);
+      await passwordField(page).fill('secret');
+      await press(page, 'Подключиться');
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
+    }
+
+    /** The add form's two list files, one with a name too long for its row. */
+    async function addTwoListFiles() {
+      await press(page, 'Добавить файл');
+      await page.getByRole('listitem').first().waitFor();
+      await press(page, 'Добавить файл');
+      await page.getByRole('listitem').nth(1).waitFor();
+    }
+
     before(async () => {
+      const fonts = lookFontEnvironment();
       server = await startPageServer();
-      browser = await launchBrowser({ width, height: 850 });
+      browser = await launchBrowser({ width, height: 850, env: fonts });
       page = browser.page;
       await page.addInitScript((setup) => (window.__fakeShellSetup = setup), {
         delayMs: 50,
@@ -143,7 +160,13 @@ for (const width of [800, 500]) {
       });
       await page.addInitScript({ path: FAKE_SHELL });
       await page.addInitScript(holdableCalls);
+    });
+
+    // Every subtest starts on the home screen of a fresh page: whatever a failed one left open
+    // (a dialog makes the rest of the page inert) is gone.
+    beforeEach(async () => {
       await page.goto(server.url);
+      await seeHeading(page, 'Mirelo', 1);
     });
 
     after(async () => {
@@ -151,8 +174,20 @@ for (const width of [800, 500]) {
       await server?.stop();
     });
 
+    test('the page draws with the look fonts alone', async () => {
+      await press(page, 'Создать AWG соединение');
+      await page.getByRole('dialog').waitFor();
+      const families = await familiesDrawing(page, 'body *');
+      const lookFamilies = LOOK_FONTS.map(({ family }) => family);
+      assert.deepEqual(
+        families.filter((family) => !lookFamilies.includes(family)),
+        [],
+        `drawn with fonts beside ${lookFamilies.join(', ')}`,
+      );
+      assert.ok(families.includes('DejaVu Sans'), `the text is drawn in ${families.join(', ')}, not in DejaVu Sans`);
+    });
+
     test('home and the connection dialog', async () => {
-      await seeHeading(page, 'Mirelo', 1);
       await look('home');
       await press(page, 'Создать AWG соединение');
       await press(page, 'Подключиться');
@@ -161,12 +196,11 @@ for (const width of [800, 500]) {
       await press(page, 'Подключиться');
       await page.getByRole('dialog').getByRole('alert').waitFor();
       await look('connection-refused');
-      await passwordField(page).fill('secret');
-      await press(page, 'Подключиться');
-      await seeHeading(page, 'Создание AWG соединения');
     });
 
     test('AWG form, progress and success', async () => {
+      await signInFor('Создать AWG соединение');
+      await seeHeading(page, 'Создание AWG соединения');
       await press(page, 'Создать');
       await page.getByRole('group').waitFor();
       await look('awg-form-invalid');
@@ -185,14 +219,11 @@ for (const width of [800, 500]) {
     });
 
     test('route screens, confirmation and error', async () => {
-      await press(page, 'Управление маршрутами');
+      await signInFor('Управление маршрутами');
       await seeHeading(page, 'Управление маршрутами');
       await look('routes-menu');
       await press(page, 'Добавить маршруты');
-      await press(page, 'Добавить файл');
-      await page.getByRole('listitem').first().waitFor();
-      await press(page, 'Добавить файл');
-      await page.getByRole('listitem').nth(1).waitFor();
+      await addTwoListFiles();
       await page.getByLabel('ID интерфейса').selectOption('Wireguard1');
       await look('add-routes');
       await press(page, 'Назад');
@@ -207,11 +238,10 @@ for (const width of [800, 500]) {
       await press(page, 'Добавить маршруты');
       await seeHeading(page, '❌ Ошибка');
       await look('error');
-      await press(page, 'На главную');
     });
 
     test('interface list and the router indicator', async () => {
-      await press(page, 'Список WG интерфейсов');
+      await signInFor('Список WG интерфейсов');
       await seeHeading(page, 'Интерфейсы (12)', 3);
       await look('interface-list');
       const indicator = await page.getByRole('img', { name: /Подключено к роутеру/ }).boundingBox();
@@ -219,9 +249,15 @@ for (const width of [800, 500]) {
     });
 
     test('the command-line screen', async () => {
+      // With the lists of the add form, whose long file name wraps in its commands.
+      await signInFor('Управление маршрутами');
+      await press(page, 'Добавить маршруты');
+      await addTwoListFiles();
+      await press(page, 'Назад');
       await press(page, 'Назад');
       await press(page, 'CLI версию');
       await seeHeading(page, 'Командная строка');
+      await page.getByLabel('ID интерфейса').selectOption('Wireguard1');
       await look('command-line');
     });
 
