@@ -5,7 +5,16 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, screenshot, scratchDir, SIM_LOGIN, SIM_PASSWORD, startDevserver, startRouterSim } from './harness.mjs';
+import {
+  launchBrowser,
+  screenshot,
+  scratchDir,
+  SIM_LOGIN,
+  SIM_PASSWORD,
+  startDevserver,
+  startRouterSim,
+  writeAwgConf,
+} from './harness.mjs';
 import { connectTo, dialogClosed, press, seeHeading, textOf } from './steps.mjs';
 
 /** Every file under `dir` but the keyring's own (which keeps the password encrypted). */
@@ -73,6 +82,25 @@ describe('saved router journey', () => {
     await page.getByRole('button', { name: /^Дача/ }).click();
     await dialogClosed(page);
     assert.equal(await connectedLine(), '🌐 Подключено к роутеру: Дача');
+  });
+
+  test('started connected to it, the page creates an AWG connection with no password of its own', async () => {
+    await startWebMode();
+    assert.equal(await connectedLine(), '🌐 Подключено к роутеру: Дача');
+    const confPath = writeAwgConf(scratchDir('saved-awg'), 'dacha-vpn.conf', {
+      address: '10.78.0.2/32',
+      endpoint: 'vpn.example.net:51820',
+      asc: { Jc: '4', Jmin: '40', Jmax: '70', S1: '15', S2: '25', H1: '1111', H2: '2222', H3: '3333', H4: '4444' },
+    });
+    await press(page, 'Создать AWG соединение');
+    await seeHeading(page, 'Создание AWG соединения');
+    devserver.answerDialog(confPath);
+    await press(page, 'Выбрать файл');
+    await page.getByText(confPath).waitFor();
+    await press(page, 'Создать');
+    await seeHeading(page, '✅ Успех!');
+    const created = (await sim.state()).interfaces.find((record) => record.description === 'dacha-vpn');
+    assert.ok(created, 'the router has the imported interface');
   });
 
   test('the password reached no file in the home folder and no output', () => {

@@ -101,6 +101,65 @@ describe('connection gating', () => {
   });
 });
 
+describe('signed in through a saved router, with no password on the page', () => {
+  const DACHA = { name: 'Дача', url: 'http://192.168.2.1', login: 'admin', passwordStored: true, lastUsed: true };
+
+  /** The page as it starts when the router used last is in the keyring: connected at once. */
+  async function startConnected() {
+    bridge.ListSavedRouters.mockResolvedValue({ routers: [DACHA], keyringNote: '' });
+    const page = openPage();
+    await vi.waitFor(() => expect(page.savedRouterName).toBe('Дача'));
+    expect(page.routerConfig.password).toBe('');
+    return page;
+  }
+
+  it.each([
+    [
+      'creates an AWG connection',
+      async (page: PageState) => {
+        page.awgConfig.filePath = '/home/user/vpn.conf';
+        await click('Создать AWG соединение');
+        await click('Создать');
+      },
+      () => bridge.ActivateAWGInterface,
+    ],
+    [
+      'adds routes',
+      async (page: PageState) => {
+        Object.assign(page.routeConfig, { interfaceId: 'Wireguard0', batFiles: ['/lists/a.bat'] });
+        await click('Управление маршрутами');
+        await click('Добавить маршруты');
+        await click('Добавить маршруты');
+      },
+      () => bridge.AddRoutes,
+    ],
+    [
+      'refreshes the interface list',
+      async () => {
+        await click('Список WG интерфейсов');
+        await click('Обновить');
+      },
+      () => bridge.ShowWgInterfaces,
+    ],
+  ])('%s', async (_case, act, reached) => {
+    const page = await startConnected();
+    bridge.ShowWgInterfaces.mockClear();
+    await act(page);
+    await vi.waitFor(() => expect(reached()).toHaveBeenCalled());
+    expect(dialog()).toBeNull();
+    expect(heading('❌ Ошибка')).toBeNull();
+  });
+
+  it('the AWG form still asks for the password when the page signed in with one it no longer has', async () => {
+    const page = new PageState();
+    Object.assign(page, { isRouterConnected: true, currentView: 'create-awg' });
+    page.awgConfig.filePath = '/home/user/vpn.conf';
+    openPage(page);
+    await click('Создать');
+    expect(bridge.ValidateRouterConfig).not.toHaveBeenCalled();
+  });
+});
+
 describe('interface list screen through the shell', () => {
   it('keeps the old count while refreshing and shows 0 after a failed refresh', async () => {
     const page = new PageState();
