@@ -36,6 +36,7 @@
     invalidLines: 10 * n,
     shownInvalidLines: ['@echo off', 'route ADD 1.2.3 MASK 255.255.255.0 0.0.0.0'],
     covered: 20 * n,
+    guardedRoutes: 0,
     new: 100 * n,
     error: null,
   });

@@ -58,12 +58,12 @@ describe('RoutePreviewScreen', () => {
     expect(props.onrun).toHaveBeenCalledTimes(1);
   });
 
-  it('names the routes the guard leaves out, and "Всё равно отправить" lets a job of nothing else run', async () => {
+  it('counts and names the routes the guard leaves out, and "Всё равно отправить" lets a job of nothing else run', async () => {
     render(RoutePreviewScreen, {
       preview: {
         kind: 'add',
         result: {
-          sources: [SOURCE_PREVIEW],
+          sources: [{ ...SOURCE_PREVIEW, guardedRoutes: 1, new: 0, covered: 2 }],
           newBeforeAggregation: 0,
           newRoutes: 0,
           guarded: [GUARDED],
@@ -80,6 +80,9 @@ describe('RoutePreviewScreen', () => {
       onback: vi.fn(),
     });
     expect(screen.getByText('203.0.113.0/24 — адрес VPN-сервера 203.0.113.7/32')).toBeTruthy();
+    // Their own figure in the totals and on the list's card.
+    const figures = screen.getAllByText(/^В обход туннеля:?$/).map((label) => label.nextElementSibling?.textContent);
+    expect(figures).toEqual(['1', '1']);
     expect(button('Добавить маршруты').disabled).toBe(true);
     await fireEvent.click(screen.getByLabelText('Всё равно отправить'));
     expect(button('Добавить маршруты').disabled).toBe(false);

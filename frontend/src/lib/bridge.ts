@@ -221,6 +221,8 @@ export interface SourcePreview {
   invalidLines: number;
   shownInvalidLines: string[];
   covered: number;
+  /** This list's routes the guard leaves out; `new` does not count them. Older programs do not send it. */
+  guardedRoutes?: number;
   new: number;
   error: string | null;
 }

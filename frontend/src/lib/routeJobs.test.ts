@@ -1,6 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { GuardedRoute, JobReport, SourcePreview } from './bridge';
-import { budgetLines, countOf, guardedLine, invalidLinesShown, jobOutcome, previewSummary, ROUTES } from './routeJobs';
+import {
+  budgetLines,
+  countOf,
+  GUARDED_LABEL,
+  guardedLine,
+  invalidLinesShown,
+  jobOutcome,
+  previewSummary,
+  ROUTES,
+  sourceFigures,
+  type Figure,
+  type RoutePreviewOf,
+} from './routeJobs';
 
 const REPORT: JobReport = { added: 0, deleted: 0, notAdded: 0, notDeleted: 0, stopped: false, saved: false, guarded: [], error: null };
 const SOURCE: SourcePreview = {
@@ -10,6 +22,7 @@ const SOURCE: SourcePreview = {
   invalidLines: 27,
   shownInvalidLines: Array.from({ length: 20 }, (_, n) => `bad ${n}`),
   covered: 1,
+  guardedRoutes: 0,
   new: 2,
   error: null,
 };
@@ -199,6 +212,51 @@ describe('previewSummary', () => {
     const summary = sync([SOURCE], 2, 1);
     expect(summary.figures.map((figure) => figure.value)).toEqual(['2', '1', '1', '1', 'неизвестно']);
     expect(summary.aggregation).toBeNull();
+  });
+});
+
+describe('the figures of a preview', () => {
+  /** A figure's number, 0 when the screen does not show it. */
+  const figureOf = (figures: Figure[], label: string) => Number(figures.find((figure) => figure.label === label)?.value ?? 0);
+  const sumOf = (sources: SourcePreview[], label: string) =>
+    sources.reduce((sum, source) => sum + figureOf(sourceFigures(source), label), 0);
+
+  // Two lists that share no route: one with routes over the tunnel's server, one from a program that
+  // does not count them per list (no guardedRoutes).
+  const LISTS: SourcePreview[] = [
+    { ...SOURCE, routeLines: 10, covered: 3, guardedRoutes: 2, new: 5 },
+    { ...SOURCE, source: 'https://lists.example/b.bat', routeLines: 4, covered: 1, new: 3 },
+  ];
+  const guarded = [GUARDED, { ...GUARDED, route: '192.168.1.128/25' }];
+  const common = { sources: LISTS, guarded, budget: null, batches: 1, estimateMs: null };
+  const addOf = (left: GuardedRoute[]): RoutePreviewOf => ({
+    kind: 'add',
+    result: { ...common, guarded: left, newBeforeAggregation: 8, newRoutes: 8 },
+  });
+  const previews: [string, RoutePreviewOf, string][] = [
+    ['an add', addOf(guarded), 'Новых маршрутов'],
+    [
+      'a sync',
+      { kind: 'sync', result: { ...common, listedBeforeAggregation: 12, listed: 12, toAdd: 8, toDelete: 0, unchanged: 4 } },
+      'Добавить',
+    ],
+  ];
+
+  it.each(previews)('%s: every list card adds up to its routes, and the cards to the totals', (_case, preview, newLabel) => {
+    for (const source of LISTS) {
+      const figures = sourceFigures(source);
+      expect(figureOf(figures, 'Уже на роутере') + figureOf(figures, GUARDED_LABEL) + figureOf(figures, 'Новых')).toBe(
+        figureOf(figures, 'Маршрутов'),
+      );
+    }
+    const totals = previewSummary(preview, false).figures;
+    expect(figureOf(totals, newLabel)).toBe(sumOf(LISTS, 'Новых'));
+    expect(figureOf(totals, GUARDED_LABEL)).toBe(sumOf(LISTS, GUARDED_LABEL));
+  });
+
+  it('shows no figure for left-out routes where there are none', () => {
+    expect(sourceFigures(LISTS[1]).map((figure) => figure.label)).not.toContain(GUARDED_LABEL);
+    expect(previewSummary(addOf([]), false).figures.map((figure) => figure.label)).not.toContain(GUARDED_LABEL);
   });
 });
 

@@ -133,9 +133,30 @@ export function guardedLine({ route, covers, kind }: GuardedRoute): string {
   return `${route} — ${kind === 'vpnServer' ? 'адрес VPN-сервера' : 'сеть роутера'} ${covers}`;
 }
 
+/** The label of the routes the guard leaves out, wherever a screen counts them. */
+export const GUARDED_LABEL = 'В обход туннеля';
+
+/** A list's routes the guard leaves out; 0 from a program that does not count them. */
+export const guardedRoutesOf = (source: SourcePreview) => source.guardedRoutes ?? 0;
+
+/** The figures of one list: its route lines are those on the router, those left out and the new ones. */
+export function sourceFigures(source: SourcePreview): Figure[] {
+  const guarded = guardedRoutesOf(source);
+  return [
+    { label: 'Строк', value: String(source.lines) },
+    { label: 'Маршрутов', value: String(source.routeLines) },
+    { label: 'С ошибками', value: String(source.invalidLines) },
+    { label: 'Уже на роутере', value: String(source.covered) },
+    ...(guarded > 0 ? [{ label: GUARDED_LABEL, value: String(guarded) }] : []),
+    { label: 'Новых', value: String(source.new) },
+  ];
+}
+
 /** The preview's summary; `includeGuarded` is its "Всё равно отправить", which sends the left-out routes too. */
 export function previewSummary(preview: RoutePreviewOf, aggregate: boolean, includeGuarded = false): PreviewSummary {
-  const guardedSent = includeGuarded ? preview.result.guarded.length : 0;
+  const guardedCount = preview.result.guarded.length;
+  const guardedSent = includeGuarded ? guardedCount : 0;
+  const guardedFigures: Figure[] = guardedCount > 0 ? [{ label: GUARDED_LABEL, value: String(guardedCount) }] : [];
   const timing: Figure[] = [
     { label: 'Пакетов команд', value: String(preview.result.batches) },
     { label: 'Время', value: estimateText(preview.result.estimateMs) },
@@ -152,7 +173,7 @@ export function previewSummary(preview: RoutePreviewOf, aggregate: boolean, incl
     }
     return {
       heading: 'Предпросмотр добавления',
-      figures: [{ label: 'Новых маршрутов', value: String(newRoutes), tone: 'add' }, ...timing],
+      figures: [{ label: 'Новых маршрутов', value: String(newRoutes), tone: 'add' }, ...guardedFigures, ...timing],
       aggregation: aggregate ? { before: newBeforeAggregation, after: newRoutes } : null,
       hold,
     };
@@ -172,6 +193,7 @@ export function previewSummary(preview: RoutePreviewOf, aggregate: boolean, incl
       { label: 'Добавить', value: String(toAdd), tone: 'add' },
       { label: 'Удалить', value: String(toDelete), tone: 'delete' },
       { label: 'Без изменений', value: String(unchanged) },
+      ...guardedFigures,
       ...timing,
     ],
     aggregation: aggregate ? { before: listedBeforeAggregation, after: listed } : null,

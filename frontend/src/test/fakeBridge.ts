@@ -60,6 +60,7 @@ export const SOURCE_PREVIEW = {
   invalidLines: 2,
   shownInvalidLines: ['@echo off', 'route ADD 1.2.3.4 MASK 255.0.255.0 0.0.0.0'],
   covered: 1,
+  guardedRoutes: 0,
   new: 2,
   error: null,
 };
