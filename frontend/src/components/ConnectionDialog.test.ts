@@ -35,6 +35,28 @@ describe('ConnectionDialog', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('Enter in a field sends the form: the checks of the connect button, one test at a time, none once connected', async () => {
+    vi.useFakeTimers();
+    openDialog();
+    const form = field('Пароль').form!;
+    await fireEvent.submit(form);
+    expect(invalidFields()).toEqual(['Пароль']);
+    expect(bridge.TestRouterConnection).not.toHaveBeenCalled();
+
+    await type('Пароль', 'secret');
+    const test = bridge.pending<void>();
+    bridge.TestRouterConnection.mockReturnValueOnce(test.promise);
+    await fireEvent.submit(form);
+    await fireEvent.submit(form);
+    expect(bridge.TestRouterConnection).toHaveBeenCalledTimes(1);
+
+    test.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(button('Подключено').disabled).toBe(true);
+    await fireEvent.submit(form);
+    expect(bridge.TestRouterConnection).toHaveBeenCalledTimes(1);
+  });
+
   it('clears the mark of the field being edited only', async () => {
     openDialog({ url: '', login: '', password: '' });
     await click('Подключиться');

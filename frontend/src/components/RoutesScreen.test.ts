@@ -225,6 +225,20 @@ describe('route lists as a whole', () => {
     expect(props.onpreview).toHaveBeenLastCalledWith('sync');
   });
 
+  it.each([
+    ['the budget count', () => screen.getByRole('spinbutton', { name: 'Не больше N маршрутов' })],
+    ['the budget box', () => field('Не больше')],
+    ['the aggregation box', () => field('Точная агрегация')],
+  ])('Enter in %s of the add form opens the preview and adds nothing', async (_case, control) => {
+    const props = openScreen({ routeConfig: { interfaceId: 'Wireguard0', batUrls: ['https://example.org/a.bat'] } });
+    props.budget.on = true;
+    await click('Добавить маршруты');
+    const pressed = await fireEvent.keyDown(control(), { key: 'Enter' });
+    expect(pressed).toBe(false);
+    expect(props.onpreview).toHaveBeenCalledWith('add');
+    expect(props.onaddroutes).not.toHaveBeenCalled();
+  });
+
   it('the sync form marks a missing interface and missing lists', async () => {
     const props = openScreen();
     await click('Синхронизировать маршруты');
