@@ -66,6 +66,13 @@ describe('jobOutcome', () => {
       'Синхронизация маршрутов остановлена.\nДобавлено маршрутов: 50 из 120.\nУдалено маршрутов: 0 из 12.\nНе применено: 82 маршрута.\nКонфигурация роутера сохранена.',
     ],
     [
+      'an add stopped while it planned',
+      'add',
+      { ...REPORT, notAdded: 120, stopped: true, error: 'the operation was stopped (4970 of 409637 networks planned)' },
+      'stopped',
+      'Добавление маршрутов остановлено.\nthe operation was stopped (4970 of 409637 networks planned)\nДобавлено маршрутов: 0 из 120.\nНе применено: 120 маршрутов.',
+    ],
+    [
       'a failed add that applied a part, unsaved',
       'add',
       { ...REPORT, added: 50, notAdded: 1, error: 'router does not answer' },

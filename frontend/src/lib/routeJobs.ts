@@ -85,12 +85,15 @@ function successText(kind: RouteJobKind, interfaceId: string, report: JobReport)
 
 /** The screen and text that end a job, from its report. */
 export function jobOutcome(kind: RouteJobKind, interfaceId: string, report: JobReport): JobOutcome {
-  if (report.error !== null) {
-    return { view: 'error', message: [report.error, '', ...appliedLines(kind, report)].join('\n') };
-  }
+  // A job stopped before it sent anything (while it guarded or planned) carries the stop's text, which
+  // says how far it got: it is still the stop the user asked for.
   if (report.stopped) {
     const heading = kind === 'add' ? 'Добавление маршрутов остановлено.' : 'Синхронизация маршрутов остановлена.';
-    return { view: 'stopped', message: [heading, ...appliedLines(kind, report)].join('\n') };
+    const detail = report.error === null ? [] : [report.error];
+    return { view: 'stopped', message: [heading, ...detail, ...appliedLines(kind, report)].join('\n') };
+  }
+  if (report.error !== null) {
+    return { view: 'error', message: [report.error, '', ...appliedLines(kind, report)].join('\n') };
   }
   return { view: 'success', message: successText(kind, interfaceId, report) };
 }
