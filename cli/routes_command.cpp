@@ -1,6 +1,8 @@
 // mirelo routes preview|add|sync|delete: static routes through one interface.
 #include <fmt/format.h>
 
+#include <charconv>
+#include <limits>
 #include <memory>
 
 #include "cli/commands.h"
@@ -107,6 +109,21 @@ Action ConfirmedAction(const std::string& name, const RunOptions& options, const
   return [name, &options, command] { return RunRouterCommand(name, options, command); };
 }
 
+// The route budget of --max-routes: a whole number, 1 or more. Anything else is refused, as the
+// page's own check refuses it, before the command runs.
+std::size_t RouteBudget(const std::string& text) {
+  std::size_t budget = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), budget);
+  if (fault == std::errc::result_out_of_range) {
+    throw CLI::ValidationError(fmt::format("--max-routes must be at most {}, not {}",
+                                           std::numeric_limits<std::size_t>::max(), SafeField(text)));
+  }
+  if (fault != std::errc() || end != text.data() + text.size() || budget < 1) {
+    throw CLI::ValidationError("--max-routes must be 1 or more, not " + SafeField(text));
+  }
+  return budget;
+}
+
 CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::string& description,
                         RoutesOptions& options) {
   CLI::App* command = routes.add_subcommand(name, description);
@@ -121,9 +138,10 @@ CLI::App* AddJobCommand(CLI::App& routes, const std::string& name, const std::st
     command->add_flag("--include-guarded", options.includeGuarded,
                       "Send also the routes over the tunnel's VPN server or the router's own networks");
     command
-        ->add_option("--max-routes", options.maxRoutes,
-                     "At most N routes: widen listed networks to fit, adding the fewest addresses")
-        ->check(CLI::PositiveNumber);
+        ->add_option_function<std::string>(
+            "--max-routes", [&options](const std::string& text) { options.maxRoutes = RouteBudget(text); },
+            "At most N routes: widen listed networks to fit, adding the fewest addresses")
+        ->type_name("UINT");
   }
   return command;
 }

@@ -47,6 +47,26 @@ TEST_F(CliTest, WrongUsageEndsWithTwoAndSaysWhy) {
   EXPECT_TRUE(sim_.Requests().empty());
 }
 
+// A route budget that is no whole number of 1 or more is refused in one plain sentence.
+TEST_F(CliTest, ARouteBudgetBelowOneIsRefusedInOneSentence) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"0", "--max-routes must be 1 or more, not 0"},
+      {"-5", "--max-routes must be 1 or more, not -5"},
+      {"abc", "--max-routes must be 1 or more, not abc"},
+      {"2.5", "--max-routes must be 1 or more, not 2.5"},
+      {"", "--max-routes must be 1 or more, not "},
+      {"99999999999999999999", "--max-routes must be at most 18446744073709551615, not 99999999999999999999"},
+  };
+  for (const auto& [budget, message] : cases) {
+    SCOPED_TRACE(budget);
+    const MireloRun run =
+        Run({"routes", "preview", "--interface", "Wireguard0", "--max-routes", budget, "x"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), message);
+  }
+  EXPECT_TRUE(sim_.Requests().empty());
+}
+
 TEST_F(CliTest, AMistypedSubcommandIsNamedWithTheNearestOne) {
   const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
       {{"chek"}, "unknown subcommand \"chek\"; did you mean \"check\"?"},
