@@ -8,6 +8,7 @@ namespace {
 using mirelo::Error;
 using mirelo::Result;
 using mirelo::platform::KeyringEntry;
+using mirelo::platform::KeyringError;
 using mirelo::routers::RouterList;
 using mirelo::routers::SavedRouter;
 
@@ -15,7 +16,10 @@ KeyringEntry KeyringEntryOf(const SavedRouter& router) {
   return {.address = router.address, .login = router.login};
 }
 
-std::string KeyringUnavailable(const Error& error) {
+// Why the keyring gave or took no password: locked, with what unlocking it is for, or not there or
+// silent, with its own error.
+std::string KeyringTrouble(const KeyringError& error, std::string_view unlockFor) {
+  if (error.Locked()) return "хранилище паролей заблокировано: разблокируйте его, " + std::string(unlockFor);
   return "хранилище паролей недоступно (" + error.Text() + ")";
 }
 
@@ -39,8 +43,10 @@ Result<SavedRouterList> App::ListSavedRouters() {
         .Name = router.name, .URL = router.address, .Login = router.login, .LastUsed = router.lastUsed};
     // One failure is enough: each further call would wait for the same keyring again.
     if (list.KeyringNote.empty()) {
-      const Result<std::optional<std::string>> password = saved_.lookUp(KeyringEntryOf(router));
-      if (password.error) list.KeyringNote = KeyringUnavailable(password.error);
+      const mirelo::platform::StoredPassword password = saved_.lookUp(KeyringEntryOf(router));
+      if (password.error) {
+        list.KeyringNote = KeyringTrouble(password.error, "чтобы подключаться с сохраненным паролем");
+      }
       info.PasswordStored = !password.error && password.value.has_value();
     }
     list.Routers.push_back(std::move(info));
@@ -59,8 +65,9 @@ Result<SavedRouterOutcome> App::SaveRouter(const SaveRouterConfig& config) {
     return {{}, error};
   }
   if (!config.RememberPassword || config.Password.empty()) return {};
-  if (Error error = saved_.store(KeyringEntryOf(router), config.Password)) {
-    return {{.Note = "роутер сохранен без пароля: " + KeyringUnavailable(error) +
+  if (const KeyringError error = saved_.store(KeyringEntryOf(router), config.Password)) {
+    return {{.Note = "роутер сохранен без пароля: " +
+                     KeyringTrouble(error, "чтобы запомнить пароль при следующем сохранении") +
                      "; пароль будет спрошен при подключении"},
             {}};
   }
@@ -87,8 +94,11 @@ Result<SavedRouterOutcome> App::ForgetSavedRouter(const std::string& name) {
     return {{}, error};
   }
   if (passwordShared) return {};
-  if (Error error = saved_.remove(KeyringEntryOf(forgotten))) {
-    return {{.Note = "пароль роутера остался в хранилище паролей: " + KeyringUnavailable(error)}, {}};
+  if (const KeyringError error = saved_.remove(KeyringEntryOf(forgotten))) {
+    return {{.Note = "пароль роутера остался в хранилище паролей: " +
+                     KeyringTrouble(error,
+                                    "сохраните роутер снова с паролем и удалите его, чтобы убрать пароль")},
+            {}};
   }
   return {};
 }
@@ -103,9 +113,9 @@ Result<SavedRouterOutcome> App::ConnectSavedRouter(const std::string& name) {
       })) {
     return {{}, error};
   }
-  const Result<std::optional<std::string>> password = saved_.lookUp(KeyringEntryOf(router));
+  const mirelo::platform::StoredPassword password = saved_.lookUp(KeyringEntryOf(router));
   if (password.error) {
-    return {{.Note = KeyringUnavailable(password.error) + "; введите пароль"}, {}};
+    return {{.Note = KeyringTrouble(password.error, "чтобы пароль брался из него") + "; введите пароль"}, {}};
   }
   if (!password.value) return {};
   if (Error error =

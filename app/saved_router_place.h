@@ -14,13 +14,13 @@ namespace mireloui {
 struct SavedRouterPlace {
   // The store file; empty: the user's (routers.json in the settings folder).
   std::string storePath;
-  std::function<mirelo::Result<std::optional<std::string>>(const mirelo::platform::KeyringEntry&)> lookUp =
+  std::function<mirelo::platform::StoredPassword(const mirelo::platform::KeyringEntry&)> lookUp =
       [](const mirelo::platform::KeyringEntry& entry) { return mirelo::platform::LookUpPassword(entry); };
-  std::function<mirelo::Error(const mirelo::platform::KeyringEntry&, const std::string&)> store =
-      [](const mirelo::platform::KeyringEntry& entry, const std::string& password) {
+  std::function<mirelo::platform::KeyringError(const mirelo::platform::KeyringEntry&, const std::string&)>
+      store = [](const mirelo::platform::KeyringEntry& entry, const std::string& password) {
         return mirelo::platform::StorePassword(entry, password);
       };
-  std::function<mirelo::Error(const mirelo::platform::KeyringEntry&)> remove =
+  std::function<mirelo::platform::KeyringError(const mirelo::platform::KeyringEntry&)> remove =
       [](const mirelo::platform::KeyringEntry& entry) { return mirelo::platform::RemovePassword(entry); };
 };
 

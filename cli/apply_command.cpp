@@ -16,6 +16,7 @@
 #include "cli/saved_routers.h"
 #include "mirelo/mirelolog/console.h"
 #include "mirelo/router/interface_route_jobs.h"
+#include "mirelo/text/join.h"
 
 namespace mirelo::cli {
 namespace {
@@ -41,7 +42,7 @@ Result<config::RouterSettings> SettingsOf(const PlanRouter& router) {
     settings.Password = *router.password;
     return {settings, {}};
   }
-  const Result<std::optional<std::string>> stored =
+  const platform::StoredPassword stored =
       SavedRouterPassword(router.saved.name, router.saved.address, router.saved.login);
   if (stored.value) {
     settings.Password = *stored.value;
@@ -161,10 +162,10 @@ CommandReport ApplyReport(const std::vector<RouterOutcome>& outcomes, bool dryRu
   const std::size_t done = outcomes.size() - failed.size();
   report.text +=
       fmt::format("total: {} of {} routers {}", done, outcomes.size(), dryRun ? "previewed" : "synced");
-  report.text += failed.empty() ? "\n" : fmt::format("; failed: {}\n", fmt::join(failed, ", "));
+  report.text += failed.empty() ? "\n" : fmt::format("; failed: {}\n", text::Join(failed, ", "));
   if (!failed.empty())
-    report.error =
-        Error::Format("{} of {} routers failed: {}", failed.size(), outcomes.size(), fmt::join(failed, ", "));
+    report.error = Error::Format("{} of {} routers failed: {}", failed.size(), outcomes.size(),
+                                 text::Join(failed, ", "));
   return report;
 }
 

@@ -7,7 +7,6 @@
 #include "cli/terminal.h"
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/path_text.h"
-#include "mirelo/platform/secret_store.h"
 
 namespace mirelo::cli {
 namespace {
@@ -23,7 +22,7 @@ HiddenLine ResolvePassword(const CredentialOptions& options) {
   }
   Error keyring;
   if (!options.savedName.empty()) {
-    const Result<std::optional<std::string>> stored =
+    const platform::StoredPassword stored =
         SavedRouterPassword(options.savedName, options.router, options.login);
     if (stored.value) return {.text = *stored.value};
     keyring = stored.error;
@@ -66,15 +65,20 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-Result<std::optional<std::string>> SavedRouterPassword(const std::string& name, const std::string& address,
-                                                       const std::string& login) {
+platform::StoredPassword SavedRouterPassword(const std::string& name, const std::string& address,
+                                             const std::string& login) {
   if (const std::optional<std::string> credential = CredentialPath(name);
       credential && FileExists(*credential)) {
     Result<std::string> password = ReadPasswordFile(*credential);
     if (password.error) return {{}, Error::Wrap("service credential", password.error)};
     return {std::move(password.value), {}};
   }
-  return platform::LookUpPassword({.address = address, .login = login});
+  platform::StoredPassword stored = platform::LookUpPassword({.address = address, .login = login});
+  if (stored.error.Locked()) {
+    stored.error = {
+        Error::Format("{}: unlock it to use the password stored for {}", stored.error.Text(), name), true};
+  }
+  return stored;
 }
 
 Result<std::string> ReadPasswordFile(const std::string& path) {

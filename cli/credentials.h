@@ -6,6 +6,7 @@
 #include "cli/exit_status.h"
 #include "mirelo/config/router_settings.h"
 #include "mirelo/errors/error.h"
+#include "mirelo/platform/secret_store.h"
 
 namespace mirelo::cli {
 
@@ -37,10 +38,10 @@ ResolvedSettings ResolveRouterSettings(const CredentialOptions& options);
 
 // A saved router's stored password: the file named like the router in $CREDENTIALS_DIRECTORY (the
 // credentials a service manager hands a service) when there is one, else the keyring's. None, with
-// the keyring's error when it could not be asked.
-[[nodiscard]] Result<std::optional<std::string>> SavedRouterPassword(const std::string& name,
-                                                                     const std::string& address,
-                                                                     const std::string& login);
+// the keyring's error when it could not be asked or is locked (saying to unlock it).
+[[nodiscard]] platform::StoredPassword SavedRouterPassword(const std::string& name,
+                                                           const std::string& address,
+                                                           const std::string& login);
 
 // The first line of the file, which must be readable by its owner only.
 [[nodiscard]] Result<std::string> ReadPasswordFile(const std::string& path);

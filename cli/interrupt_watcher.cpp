@@ -11,9 +11,6 @@ namespace {
 
 using platform::StopSignal;
 
-// How often the watcher looks whether it should end.
-constexpr std::chrono::milliseconds kWakeInterval(200);
-
 void WriteError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
@@ -33,11 +30,10 @@ std::string_view StoppingNotice(StopSignal signal) {
 
 }  // namespace
 
-InterruptWatcher::InterruptWatcher()
-    : thread_([this](const std::stop_token& finished) { Watch(finished); }) {}
+InterruptWatcher::InterruptWatcher() : thread_([this] { Watch(); }) {}
 
 InterruptWatcher::~InterruptWatcher() {
-  thread_.request_stop();
+  signals_.Release();
   thread_.join();
 }
 
@@ -56,10 +52,8 @@ void InterruptWatcher::EndAtOnce(StopSignal signal) {
   std::_Exit(static_cast<int>(ExitStatus::Stopped));
 }
 
-void InterruptWatcher::Watch(const std::stop_token& finished) {
-  while (!finished.stop_requested()) {
-    const std::optional<StopSignal> signal = signals_.Wait(kWakeInterval);
-    if (!signal) continue;
+void InterruptWatcher::Watch() {
+  while (const std::optional<StopSignal> signal = signals_.Wait()) {
     if (stop_.stop_requested()) EndAtOnce(*signal);
     WriteError(StoppingNotice(*signal));
     stoppedBy_.store(signal);

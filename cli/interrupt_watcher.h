@@ -13,7 +13,8 @@ namespace mirelo::cli {
 // a hang-up, asks the operation to stop through its context: it ends after the batch in flight,
 // saves what was applied and reports it. A second one ends the program at once: Ctrl-C with status
 // 130, the others by their own signal. The stop signals are taken by a thread of the watcher's own,
-// so nothing runs inside a signal handler. Build it before any other thread starts.
+// so nothing but a write to a pipe runs inside a signal handler; the thread sleeps until a signal
+// comes or the watcher goes, and the watcher goes at once.
 class InterruptWatcher {
  public:
   InterruptWatcher();
@@ -31,13 +32,13 @@ class InterruptWatcher {
   void EndLikeTheStopSignal() const;
 
  private:
-  void Watch(const std::stop_token& finished);
+  void Watch();
   [[noreturn]] static void EndAtOnce(platform::StopSignal signal);
 
   const platform::StopSignals signals_;
   std::stop_source stop_;
   std::atomic<std::optional<platform::StopSignal>> stoppedBy_;
-  std::jthread thread_;
+  std::thread thread_;
 };
 
 }  // namespace mirelo::cli

@@ -44,7 +44,7 @@ HiddenLine PasswordToRemember(const SavedRouter& router, bool fromStdin) {
 }
 
 nlohmann::ordered_json RouterJson(const SavedRouter& router) {
-  return {{"name", router.name}, {"address", router.address}, {"login", router.login}};
+  return {{"name", router.name}, {"url", router.address}, {"login", router.login}};
 }
 
 CommandReport ListReport(const RouterList& saved) {
@@ -119,6 +119,15 @@ ExitStatus RenameRouter(const RunOptions& options, const std::string& name, cons
           fmt::format("renamed {} to {}\n", SafeField(name), SafeField(newName))));
 }
 
+// Why a forgotten router's password is still in the keyring, and what to do about a locked one.
+std::string StaysInTheKeyring(const std::string& name, const platform::KeyringError& error) {
+  if (!error.Locked()) return "a password remembered for it stays in the keyring: " + error.Text();
+  return fmt::format(
+      "a password remembered for it stays in the keyring: {}; to remove it, unlock the keyring, then save "
+      "{} again with its password and forget it",
+      error.Text(), SafeField(name));
+}
+
 // Its password goes from the keyring too, unless another saved router has the same address and login.
 ExitStatus ForgetRouter(const RunOptions& options, const std::string& name) {
   SavedRouter forgotten;
@@ -134,8 +143,8 @@ ExitStatus ForgetRouter(const RunOptions& options, const std::string& name) {
       },
       {{"name", name}}, fmt::format("forgot {}\n", SafeField(name)));
   if (!report.error && !passwordShared) {
-    if (Error error = platform::RemovePassword(KeyringEntryOf(forgotten))) {
-      WriteNote("a password remembered for it stays in the keyring: " + error.Text());
+    if (const platform::KeyringError error = platform::RemovePassword(KeyringEntryOf(forgotten))) {
+      WriteNote(StaysInTheKeyring(forgotten.name, error));
     }
   }
   return ReportResult("routers forget", options, report);

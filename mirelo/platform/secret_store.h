@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "mirelo/errors/error.h"
 
@@ -19,12 +20,34 @@ struct KeyringEntry {
 // How long one call waits for the keyring, an unlock prompt included, before giving up.
 inline constexpr std::chrono::seconds kKeyringWait{20};
 
-// The stored password, or none.
-[[nodiscard]] Result<std::optional<std::string>> LookUpPassword(
-    const KeyringEntry& entry, std::chrono::milliseconds wait = kKeyringWait);
-[[nodiscard]] Error StorePassword(const KeyringEntry& entry, const std::string& password,
-                                  std::chrono::milliseconds wait = kKeyringWait);
-// Removes the stored password; none stored is no error.
-[[nodiscard]] Error RemovePassword(const KeyringEntry& entry, std::chrono::milliseconds wait = kKeyringWait);
+// A keyring call's error, telling a locked keyring (or a locked password in it), which unlocking
+// mends, apart from a keyring that is missing or does not answer. Empty: the call went through.
+class [[nodiscard]] KeyringError : public Error {
+ public:
+  KeyringError() = default;
+  // Not explicit: any error of a keyring call may be returned as one.
+  KeyringError(Error error, bool locked = false) : Error(std::move(error)), locked_(locked) {}
+
+  bool Locked() const { return locked_; }
+
+ private:
+  bool locked_ = false;
+};
+
+// The stored password, none when there is none, or why the keyring could not tell.
+struct [[nodiscard]] StoredPassword {
+  std::optional<std::string> value;
+  KeyringError error;
+};
+
+// The stored password. A locked one is unlocked first where the keyring can ask the user to (an
+// unlock prompt on the desktop); when it stays locked, the error says so.
+[[nodiscard]] StoredPassword LookUpPassword(const KeyringEntry& entry,
+                                            std::chrono::milliseconds wait = kKeyringWait);
+[[nodiscard]] KeyringError StorePassword(const KeyringEntry& entry, const std::string& password,
+                                         std::chrono::milliseconds wait = kKeyringWait);
+// Removes the stored password; none stored is no error, one that stays locked is.
+[[nodiscard]] KeyringError RemovePassword(const KeyringEntry& entry,
+                                          std::chrono::milliseconds wait = kKeyringWait);
 
 }  // namespace mirelo::platform

@@ -36,8 +36,7 @@ class WipedText {
 
 }  // namespace
 
-Result<std::optional<std::string>> LookUpPassword(const KeyringEntry& entry,
-                                                  std::chrono::milliseconds /*wait*/) {
+StoredPassword LookUpPassword(const KeyringEntry& entry, std::chrono::milliseconds /*wait*/) {
   CREDENTIALW* found = nullptr;
   if (::CredReadW(TargetName(entry).c_str(), CRED_TYPE_GENERIC, 0, &found) == FALSE) {
     const DWORD failure = ::GetLastError();
@@ -51,8 +50,8 @@ Result<std::optional<std::string>> LookUpPassword(const KeyringEntry& entry,
   return {Utf8(password.Get()), {}};
 }
 
-Error StorePassword(const KeyringEntry& entry, const std::string& password,
-                    std::chrono::milliseconds /*wait*/) {
+KeyringError StorePassword(const KeyringEntry& entry, const std::string& password,
+                           std::chrono::milliseconds /*wait*/) {
   std::wstring target = TargetName(entry);
   std::wstring login = Utf16(entry.login);
   std::wstring comment = Utf16("mireloui: " + entry.login + " at " + entry.address);
@@ -74,7 +73,7 @@ Error StorePassword(const KeyringEntry& entry, const std::string& password,
   return {};
 }
 
-Error RemovePassword(const KeyringEntry& entry, std::chrono::milliseconds /*wait*/) {
+KeyringError RemovePassword(const KeyringEntry& entry, std::chrono::milliseconds /*wait*/) {
   if (::CredDeleteW(TargetName(entry).c_str(), CRED_TYPE_GENERIC, 0) != FALSE) return {};
   const DWORD failure = ::GetLastError();
   if (failure == ERROR_NOT_FOUND) return {};

@@ -1,15 +1,36 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
 #include "mirelo/platform/signals.h"
+#include "mirelo/platform/support_posix.h"
 
+// The stop signals are caught by a handler that writes the signal's number to a pipe, and Wait reads
+// it. A handler, unlike waiting for blocked signals, also takes a signal that lands on a thread a
+// library started before the signals were blocked (the keyring's D-Bus threads), which would
+// otherwise end the program there.
 namespace mirelo::platform {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// What Release writes: no signal has the number 0.
+constexpr unsigned char kReleased = 0;
+
+// The handler can only reach a global: the write end of the pipe of the StopSignals alive.
+std::atomic<int> wakeEnd{-1};
+
+extern "C" void WriteSignalNumber(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const auto written = ::write(wakeEnd.load(), &byte, 1);
+  errno = saved;
+}
 
 sigset_t StopSet() {
   sigset_t set;
@@ -43,27 +64,73 @@ std::optional<StopSignal> StopSignalOf(int number) {
   }
 }
 
-}  // namespace
+// Lets the stop signals into the calling thread while it lives.
+class SignalsLetIn {
+ public:
+  SignalsLetIn() {
+    const sigset_t stop = StopSet();
+    pthread_sigmask(SIG_UNBLOCK, &stop, &previous_);
+  }
+  ~SignalsLetIn() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsLetIn(const SignalsLetIn&) = delete;
+  SignalsLetIn& operator=(const SignalsLetIn&) = delete;
 
-struct StopSignals::Mask {
-  sigset_t signals{};
+ private:
+  sigset_t previous_{};
 };
 
-StopSignals::StopSignals() : previous_(std::make_unique<Mask>()) {
+}  // namespace
+
+struct StopSignals::State {
+  State(int read, int write) : readEnd(read), writeEnd(write) {}
+
+  Descriptor readEnd;
+  Descriptor writeEnd;
+  sigset_t previousMask{};
+  std::array<struct sigaction, kSignals.size()> previousActions{};
+};
+
+StopSignals::StopSignals() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  state_ = std::make_unique<State>(ends[0], ends[1]);
+  // A full pipe drops a signal rather than block the handler; Wait has one to take already.
+  ::fcntl(state_->writeEnd.Get(), F_SETFL, O_NONBLOCK);
+  wakeEnd = state_->writeEnd.Get();
   const sigset_t stop = StopSet();
-  pthread_sigmask(SIG_BLOCK, &stop, &previous_->signals);
+  pthread_sigmask(SIG_BLOCK, &stop, &state_->previousMask);
+  struct sigaction action {};
+  action.sa_handler = WriteSignalNumber;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &state_->previousActions[i]);
+  }
 }
 
 StopSignals::~StopSignals() {
-  pthread_sigmask(SIG_SETMASK, &previous_->signals, nullptr);
+  if (!state_) return;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &state_->previousActions[i], nullptr);
+  }
+  wakeEnd = -1;
+  pthread_sigmask(SIG_SETMASK, &state_->previousMask, nullptr);
 }
 
-std::optional<StopSignal> StopSignals::Wait(std::chrono::milliseconds timeout) const {
-  const sigset_t stop = StopSet();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
-  const timespec wait{static_cast<time_t>(seconds.count()),
-                      static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
-  return StopSignalOf(sigtimedwait(&stop, nullptr, &wait));
+std::optional<StopSignal> StopSignals::Wait() const {
+  if (!state_) return std::nullopt;
+  const SignalsLetIn letIn;
+  unsigned char byte = kReleased;
+  ssize_t got = 0;
+  while ((got = ::read(state_->readEnd.Get(), &byte, 1)) < 0 && errno == EINTR) {
+  }
+  if (got != 1) return std::nullopt;
+  return StopSignalOf(byte);
+}
+
+void StopSignals::Release() const {
+  if (!state_) return;
+  [[maybe_unused]] const auto written = ::write(state_->writeEnd.Get(), &kReleased, 1);
 }
 
 void EndBySignal(StopSignal signal) {

@@ -17,6 +17,7 @@ struct Requests {
   std::condition_variable released;
   std::deque<StopSignal> queue;
   bool listening = false;
+  bool released = false;
 };
 
 Requests& TheRequests() {
@@ -58,7 +59,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-struct StopSignals::Mask {};
+struct StopSignals::State {};
 
 StopSignals::StopSignals() {
   Requests& requests = TheRequests();
@@ -66,6 +67,7 @@ StopSignals::StopSignals() {
     const std::scoped_lock lock(requests.mutex);
     requests.queue.clear();
     requests.listening = true;
+    requests.released = false;
   }
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
@@ -80,15 +82,23 @@ StopSignals::~StopSignals() {
   requests.released.notify_all();
 }
 
-std::optional<StopSignal> StopSignals::Wait(std::chrono::milliseconds timeout) const {
+std::optional<StopSignal> StopSignals::Wait() const {
   Requests& requests = TheRequests();
   std::unique_lock lock(requests.mutex);
-  if (!requests.arrived.wait_for(lock, timeout, [&requests] { return !requests.queue.empty(); })) {
-    return std::nullopt;
-  }
+  requests.arrived.wait(lock, [&requests] { return requests.released || !requests.queue.empty(); });
+  if (requests.released) return std::nullopt;
   const StopSignal signal = requests.queue.front();
   requests.queue.pop_front();
   return signal;
+}
+
+void StopSignals::Release() const {
+  Requests& requests = TheRequests();
+  {
+    const std::scoped_lock lock(requests.mutex);
+    requests.released = true;
+  }
+  requests.arrived.notify_all();
 }
 
 void EndBySignal(StopSignal /*signal*/) {

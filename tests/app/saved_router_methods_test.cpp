@@ -13,38 +13,52 @@ namespace mireloui::testing {
 namespace {
 
 using mirelo::platform::KeyringEntry;
+using mirelo::platform::KeyringError;
 using ::testing::HasSubstr;
 
-constexpr const char* kLockedText = "the keyring is locked";
-
-// A keyring standing in for the desktop's: passwords by address and login, or locked.
+// A keyring standing in for the desktop's: passwords by address and login, and how it fails when
+// it does (a locked one tells that it is locked).
 struct FakeKeyring {
+  enum class Trouble { None, Locked, Silent };
+
   std::map<std::pair<std::string, std::string>, std::string> passwords;
-  bool locked = false;
+  Trouble trouble = Trouble::None;
 
   static std::pair<std::string, std::string> Key(const KeyringEntry& entry) {
     return {entry.address, entry.login};
   }
 
+  KeyringError Failure() const {
+    switch (trouble) {
+      case Trouble::None:
+        return {};
+      case Trouble::Locked:
+        return {mirelo::Error::New("the keyring is locked"), true};
+      case Trouble::Silent:
+        break;
+    }
+    return mirelo::Error::New("keyring: no answer within 20 s");
+  }
+
   SavedRouterPlace Place(std::string storePath) {
     return {.storePath = std::move(storePath),
-            .lookUp = [this](const KeyringEntry& entry) -> mirelo::Result<std::optional<std::string>> {
-              if (locked) return {{}, mirelo::Error::New(kLockedText)};
+            .lookUp = [this](const KeyringEntry& entry) -> mirelo::platform::StoredPassword {
+              if (KeyringError failure = Failure()) return {{}, failure};
               const auto found = passwords.find(Key(entry));
               if (found == passwords.end()) return {};
               return {found->second, {}};
             },
             .store =
                 [this](const KeyringEntry& entry, const std::string& password) {
-                  if (locked) return mirelo::Error::New(kLockedText);
+                  if (KeyringError failure = Failure()) return failure;
                   passwords[Key(entry)] = password;
-                  return mirelo::Error();
+                  return KeyringError();
                 },
             .remove =
                 [this](const KeyringEntry& entry) {
-                  if (locked) return mirelo::Error::New(kLockedText);
+                  if (KeyringError failure = Failure()) return failure;
                   passwords.erase(Key(entry));
-                  return mirelo::Error();
+                  return KeyringError();
                 }};
   }
 };
@@ -122,25 +136,47 @@ TEST_F(SavedRouterMethodsTest, WithoutAStoredPasswordConnectingSendsNothingAndMa
   EXPECT_EQ(Call("ConnectSavedRouter", {"nowhere"}).error, "no router named \"nowhere\" is saved");
 }
 
-TEST_F(SavedRouterMethodsTest, ALockedKeyringSavesTheRouterWithoutItsPasswordAndSaysSo) {
-  keyring_.locked = true;
-  const shell::CallOutcome saved = Save("home", true);
-  ASSERT_FALSE(saved.error) << *saved.error;
-  EXPECT_EQ(saved.result["passwordStored"], false);
-  EXPECT_EQ(saved.result["note"],
-            "роутер сохранен без пароля: хранилище паролей недоступно (the keyring is locked); пароль "
-            "будет спрошен при подключении");
+// A keyring that fails names why in every note: locked (unlocking it helps) or not answering.
+TEST_F(SavedRouterMethodsTest, AFailingKeyringSavesTheRouterWithoutItsPasswordAndSaysWhy) {
+  struct Case {
+    FakeKeyring::Trouble trouble;
+    const char* saveNote;
+    const char* listNote;
+    const char* connectNote;
+  };
+  const std::vector<Case> cases = {
+      {FakeKeyring::Trouble::Locked,
+       "роутер сохранен без пароля: хранилище паролей заблокировано: разблокируйте его, чтобы запомнить "
+       "пароль "
+       "при следующем сохранении; пароль будет спрошен при подключении",
+       "хранилище паролей заблокировано: разблокируйте его, чтобы подключаться с сохраненным паролем",
+       "хранилище паролей заблокировано: разблокируйте его, чтобы пароль брался из него; введите пароль"},
+      {FakeKeyring::Trouble::Silent,
+       "роутер сохранен без пароля: хранилище паролей недоступно (keyring: no answer within 20 s); пароль "
+       "будет спрошен при подключении",
+       "хранилище паролей недоступно (keyring: no answer within 20 s)",
+       "хранилище паролей недоступно (keyring: no answer within 20 s); введите пароль"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.listNote);
+    keyring_.trouble = test.trouble;
+    const shell::CallOutcome saved = Save("home", true);
+    ASSERT_FALSE(saved.error) << *saved.error;
+    EXPECT_EQ(saved.result["passwordStored"], false);
+    EXPECT_EQ(saved.result["note"], test.saveNote);
 
-  const nlohmann::ordered_json list = List();
-  EXPECT_EQ(list["routers"][0]["passwordStored"], false);
-  EXPECT_EQ(list["keyringNote"], "хранилище паролей недоступно (the keyring is locked)");
+    const nlohmann::ordered_json list = List();
+    EXPECT_EQ(list["routers"][0]["passwordStored"], false);
+    EXPECT_EQ(list["keyringNote"], test.listNote);
 
-  sim_.ClearRequests();
-  const shell::CallOutcome connect = Call("ConnectSavedRouter", {"home"});
-  ASSERT_FALSE(connect.error);
-  EXPECT_EQ(connect.result["passwordStored"], false);
-  EXPECT_THAT(connect.result["note"].get<std::string>(), HasSubstr("введите пароль"));
-  EXPECT_TRUE(sim_.Requests().empty());
+    sim_.ClearRequests();
+    const shell::CallOutcome connect = Call("ConnectSavedRouter", {"home"});
+    ASSERT_FALSE(connect.error);
+    EXPECT_EQ(connect.result,
+              nlohmann::ordered_json({{"passwordStored", false}, {"note", test.connectNote}}));
+    EXPECT_TRUE(sim_.Requests().empty());
+    ASSERT_FALSE(Call("ForgetSavedRouter", {"home"}).error);
+  }
 }
 
 TEST_F(SavedRouterMethodsTest, RenameKeepsThePasswordAndForgetRemovesItUnlessShared) {
@@ -157,11 +193,13 @@ TEST_F(SavedRouterMethodsTest, RenameKeepsThePasswordAndForgetRemovesItUnlessSha
   EXPECT_EQ(List()["routers"], nlohmann::ordered_json::array());
 
   ASSERT_FALSE(Save("home", true).error);
-  keyring_.locked = true;
+  keyring_.trouble = FakeKeyring::Trouble::Locked;
   const shell::CallOutcome forgot = Call("ForgetSavedRouter", {"home"});
   ASSERT_FALSE(forgot.error);
-  EXPECT_THAT(forgot.result["note"].get<std::string>(),
-              HasSubstr("пароль роутера остался в хранилище паролей"));
+  EXPECT_EQ(forgot.result["note"],
+            "пароль роутера остался в хранилище паролей: хранилище паролей заблокировано: разблокируйте его, "
+            "сохраните роутер снова с паролем и удалите его, чтобы убрать пароль");
+  EXPECT_EQ(keyring_.passwords.size(), 1U);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace mirelo::testing {
@@ -45,6 +46,12 @@ std::unique_ptr<MireloProcess> CliTest::StartAdd(int count, router_sim::Fault ba
   std::vector<std::string> arguments{"routes", job, "--interface", "Wireguard0", WriteRouteList(count)};
   if (job == "sync") arguments.emplace_back("--yes");
   return std::make_unique<MireloProcess>(arguments, RouterEnvironment());
+}
+
+std::size_t RouteCommands(const std::vector<std::string>& commands) {
+  return static_cast<std::size_t>(
+      std::count_if(commands.begin(), commands.end(),
+                    [](const std::string& command) { return command.starts_with("ip route"); }));
 }
 
 void CliTest::WaitForCommands(std::size_t count) const {

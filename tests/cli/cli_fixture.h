@@ -37,4 +37,7 @@ class CliTest : public RouterFixture {
   TempDirectory files_;
 };
 
+// How many of the batch commands are route commands.
+std::size_t RouteCommands(const std::vector<std::string>& commands);
+
 }  // namespace mirelo::testing

@@ -1,14 +1,19 @@
 // Passwords of saved routers in a real keyring: the test command runs this program inside a private
-// D-Bus session with its own unlocked keyring (tests/cli/with_keyring.sh).
+// D-Bus session with its own unlocked keyring (tests/cli/with_keyring.sh); the tests that lock it run
+// in a session of their own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "mirelo/platform/secret_store.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/test_keyring.h"
 
 namespace mirelo::testing {
 namespace {
@@ -37,11 +42,22 @@ class KeyringTest : public CliTest {
     ASSERT_TRUE(bus != nullptr && *bus != '\0') << "run through tests/cli/with_keyring.sh";
   }
 
+  std::vector<std::string> SavedEnvironment() const {
+    return {"XDG_CONFIG_HOME=" + files_.Path() + "/config", "NO_COLOR=1"};
+  }
+
   MireloRun RunSaved(const std::vector<std::string>& arguments, const std::string& input = "") {
-    MireloRun run =
-        RunMirelo(arguments, {"XDG_CONFIG_HOME=" + files_.Path() + "/config", "NO_COLOR=1"}, input);
+    MireloRun run = RunMirelo(arguments, SavedEnvironment(), input);
     outputs_ += run.out + run.err;
     return run;
+  }
+
+  // Saves the simulator as "home" with its password in the keyring.
+  void SaveHomeWithItsPassword() {
+    const MireloRun run = RunSaved(
+        {"routers", "add", "home", "--router", sim_.BaseUrl(), "--login", kTestLogin, "--password-stdin"},
+        std::string(kTestPassword) + "\n");
+    ASSERT_EQ(run.status, 0) << run.err;
   }
 
   std::string outputs_;
@@ -73,6 +89,62 @@ TEST_F(KeyringTest, ARememberedPasswordIsUsedAndForgottenAndNeverShown) {
     EXPECT_THAT(FilesHolding(folder, kTestPassword), ::testing::IsEmpty()) << folder;
   }
   EXPECT_THAT(FilesHolding(files_.Path(), kTestPassword), ::testing::IsEmpty());
+}
+
+// The password from the keyring changes nothing in how a run stops: the first stop signal in a long
+// job lets the batch in flight finish, saves, reports and ends as the signal asks, although the
+// keyring's library had threads of its own running before the signals were taken.
+TEST_F(KeyringTest, StopSignalsStopARunWithTheKeyringsPasswordCleanly) {
+  SaveHomeWithItsPassword();
+  const std::string routes = WriteRouteList(200);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    sim_.Reset();
+    sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
+    sim_.AddFault(SlowBatches(std::chrono::milliseconds(300)));
+    MireloProcess run({"--router", "home", "routes", "add", "--interface", "Wireguard0", routes},
+                      SavedEnvironment());
+    WaitForCommands(50);
+    run.Signal(signal);
+    const MireloRun stopped = run.Wait();
+
+    if (signal == SIGINT) {
+      EXPECT_EQ(stopped.status, 130) << stopped.err;
+      EXPECT_EQ(stopped.signal, 0);
+    } else {
+      EXPECT_EQ(stopped.signal, signal) << stopped.err;
+    }
+    EXPECT_THAT(stopped.err, HasSubstr("stopping after the current request"));
+    EXPECT_THAT(stopped.err, HasSubstr("the operation was stopped"));
+    EXPECT_THAT(stopped.out, HasSubstr("stopped early, configuration saved"));
+    EXPECT_LT(RouteCommands(sim_.Commands()), 200U);
+    EXPECT_EQ(sim_.Commands().back(), "system configuration save");
+    EXPECT_EQ(sim_.SavedUserRoutes().size(), RouteCommands(sim_.Commands()));
+  }
+}
+
+// A locked keyring is named where the password is looked for and where it is removed, and a password
+// that stays is never reported gone. (Runs in a keyring of its own: nothing unlocks it again.)
+TEST_F(KeyringTest, LockedKeyringIsNamedAndKeepsThePassword) {
+  SaveHomeWithItsPassword();
+  LockTheKeyring();
+
+  MireloRun run = RunSaved({"check", "--router", "home"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_THAT(run.err, HasSubstr("no password: set MIRELO_PASSWORD"));
+  EXPECT_THAT(run.err, HasSubstr("the keyring is locked: unlock it to use the password stored for home"));
+  EXPECT_TRUE(sim_.Requests().empty());
+
+  run = RunSaved({"routers", "forget", "home"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "forgot home\n");
+  EXPECT_THAT(run.err,
+              HasSubstr("a password remembered for it stays in the keyring: the keyring is locked; to remove "
+                        "it, unlock the keyring, then save home again with its password and forget it"));
+  const platform::StoredPassword left =
+      platform::LookUpPassword({.address = sim_.BaseUrl(), .login = kTestLogin});
+  EXPECT_TRUE(left.error.Locked()) << left.error.Text();
+  EXPECT_THAT(outputs_, Not(HasSubstr(kTestPassword)));
 }
 
 }  // namespace

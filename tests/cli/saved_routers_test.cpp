@@ -63,7 +63,7 @@ TEST_F(SavedRoutersTest, RoutersAreSavedListedRenamedAndForgotten) {
   const auto document = nlohmann::json::parse(run.out);
   EXPECT_EQ(document["command"], "routers list");
   EXPECT_EQ(document["ok"], true);
-  EXPECT_EQ(document["routers"], nlohmann::json::parse(R"([{"name": "дача", "address": ")" + sim_.BaseUrl() +
+  EXPECT_EQ(document["routers"], nlohmann::json::parse(R"([{"name": "дача", "url": ")" + sim_.BaseUrl() +
                                                        R"(", "login": "admin"}])"));
   EXPECT_TRUE(sim_.Requests().empty());
 }

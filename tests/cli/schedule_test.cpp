@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -14,12 +13,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
-
-std::size_t RouteCommands(const std::vector<std::string>& commands) {
-  return static_cast<std::size_t>(
-      std::count_if(commands.begin(), commands.end(),
-                    [](const std::string& command) { return command.starts_with("ip route"); }));
-}
 
 // Ctrl-C in the middle of a slow batch: the batch in flight is answered, no further one goes out,
 // the save is still sent for what was applied, and the report says so.

@@ -8,7 +8,6 @@ namespace {
 
 using mirelo::platform::StopSignal;
 using mirelo::platform::StopSignals;
-using namespace std::chrono_literals;
 
 // The tests that need a console. The test command runs them on a terminal, where Wine gives the
 // program one; on Windows a console program has one anyway.
@@ -23,8 +22,9 @@ TEST_F(OwnConsole, CtrlCReachesStopSignals) {
   // Only Ctrl-C: Wine refuses to send Ctrl-Break to the whole console.
   const StopSignals signals;
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-  EXPECT_EQ(signals.Wait(1h), StopSignal::Interrupt);
-  EXPECT_EQ(signals.Wait(0ms), std::nullopt);
+  EXPECT_EQ(signals.Wait(), StopSignal::Interrupt);
+  signals.Release();
+  EXPECT_EQ(signals.Wait(), std::nullopt);
 }
 
 TEST_F(OwnConsole, SessionSpeaksUtf8AndPutsTheCodePagesBack) {

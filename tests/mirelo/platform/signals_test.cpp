@@ -1,13 +1,16 @@
 #include "mirelo/platform/signals.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
+
+#include <future>
+#include <thread>
 
 namespace {
 
 using mirelo::platform::StopSignal;
 using mirelo::platform::StopSignals;
-using namespace std::chrono_literals;
 
 TEST(StopSignals, AreTakenByWaitWhileHeld) {
   const StopSignals signals;
@@ -15,9 +18,37 @@ TEST(StopSignals, AreTakenByWaitWhileHeld) {
        {std::pair{SIGINT, StopSignal::Interrupt}, std::pair{SIGTERM, StopSignal::Terminate},
         std::pair{SIGHUP, StopSignal::HangUp}}) {
     ::raise(number);
-    EXPECT_EQ(signals.Wait(1h), expected) << number;
+    EXPECT_EQ(signals.Wait(), expected) << number;
   }
-  EXPECT_EQ(signals.Wait(0ms), std::nullopt);
+}
+
+// A thread started before the signals were held (as a library's own) does not block them: one
+// that lands there is taken by Wait all the same instead of ending the program.
+TEST(StopSignals, ATakenSignalMayLandOnAThreadStartedBefore) {
+  std::promise<void> done;
+  std::thread earlier([finished = done.get_future()] { finished.wait(); });
+  {
+    const StopSignals signals;
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+      ASSERT_EQ(pthread_kill(earlier.native_handle(), number), 0);
+      EXPECT_TRUE(signals.Wait().has_value()) << number;
+    }
+  }
+  done.set_value();
+  earlier.join();
+}
+
+// Release ends a Wait that is in progress, as it ends one to come: nothing needs to time out.
+TEST(StopSignals, ReleaseEndsAWaitAtOnce) {
+  const StopSignals signals;
+  std::optional<StopSignal> taken = StopSignal::Interrupt;
+  std::thread waiting([&] { taken = signals.Wait(); });
+  signals.Release();
+  waiting.join();
+  EXPECT_EQ(taken, std::nullopt);
+
+  signals.Release();
+  EXPECT_EQ(signals.Wait(), std::nullopt);
 }
 
 TEST(StopSignalsDeathTest, EndBySignalEndsTheProgramByThatSignal) {
