@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "mirelo/text/join.h"
+
 namespace mirelo::cli {
 namespace {
 
@@ -62,7 +64,7 @@ std::string UnknownMessage(const std::string& path, const std::string& word,
   std::vector<std::string> names;
   for (const CLI::App* subcommand : subcommands) names.push_back(subcommand->get_name());
   return fmt::format("unknown subcommand \"{}{}\"; the subcommands are {}", path, word,
-                     fmt::join(names, ", "));
+                     text::Join(names, ", "));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "shell/devserver/request_guard.h"
 
+#include <fmt/format.h>
+
 #include "shell/devserver/random_token.h"
 
 namespace mireloui::shell::devserver {
 
 RequestGuard::RequestGuard(const ListenAddress& listen, int port, std::string token)
     : token_(std::move(token)) {
-  const std::string portSuffix = ":" + std::to_string(port);
+  const std::string portSuffix = fmt::format(":{}", port);
   for (const std::string& host : {listen.host, listen.bindHost, std::string("localhost")}) {
     hosts_.insert(LowercaseHost(ListenAddress::UrlHost(host)) + portSuffix);
   }

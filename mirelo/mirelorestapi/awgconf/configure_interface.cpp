@@ -10,6 +10,7 @@
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapi/interface/keenetic_interface.h"
 #include "mirelo/platform/files.h"
+#include "mirelo/text/join.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -36,7 +37,7 @@ Result<std::string> AscCommand(const std::string& id, const std::vector<std::str
     if (Error bad = CheckCommandWord(fmt::format("{} value", kAscKeys[index]), values[index]))
       return {{}, bad};
   }
-  return {fmt::format("interface {} wireguard asc {}", id, fmt::join(values, " ")), {}};
+  return {fmt::format("interface {} wireguard asc {}", id, text::Join(values, " ")), {}};
 }
 
 }  // namespace
