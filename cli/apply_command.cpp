@@ -42,7 +42,7 @@ Result<config::RouterSettings> SettingsOf(const PlanRouter& router) {
     settings.Password = *router.password;
     return {settings, {}};
   }
-  const Result<std::optional<std::string>> stored =
+  const platform::StoredPassword stored =
       SavedRouterPassword(router.saved.name, router.saved.address, router.saved.login);
   if (stored.value) {
     settings.Password = *stored.value;
