@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
+#include <optional>
 
 namespace mirelo::http {
 namespace {
@@ -16,6 +19,9 @@ void EnsureCurlInitialised() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Connections a lane keeps open for reuse.
+constexpr long kKeptConnections = 100;
 
 struct Exchange {
   Response response;
@@ -84,7 +90,7 @@ HeaderList MakeHeaderList(const Headers& headers, bool hasBody) {
   return list;
 }
 
-// Why an attempt was cut from the transfer-info callback.
+// Why an attempt was cut short.
 enum class Cut { None, Stopped, Stalled, TooLong };
 
 // Watches one attempt: the request's stop condition, a transfer that moves no byte, and an attempt
@@ -98,24 +104,36 @@ struct AttemptWatch {
   curl_off_t bytesMoved = 0;
   Cut cut = Cut::None;
 
-  Cut Judge(curl_off_t moved) {
+  void Moved(curl_off_t moved) {
+    if (moved == bytesMoved) return;
+    bytesMoved = moved;
+    lastProgress = Clock::now();
+  }
+
+  Cut Judge() const {
     const Clock::time_point now = Clock::now();
-    if (moved != bytesMoved) {
-      bytesMoved = moved;
-      lastProgress = now;
-    }
     if (stop->Due()) return Cut::Stopped;
     if (stallLimit.count() > 0 && now - lastProgress >= stallLimit) return Cut::Stalled;
     if (attemptLimit.count() > 0 && now - started >= attemptLimit) return Cut::TooLong;
     return Cut::None;
   }
+
+  // How long the transfer may wait on its sockets before Judge may find something due; a stop or a
+  // cut wakes the wait sooner.
+  int MillisecondsToNextJudgement() const {
+    Clock::time_point next = stop->Deadline();
+    if (stallLimit.count() > 0) next = std::min(next, lastProgress + stallLimit);
+    if (attemptLimit.count() > 0) next = std::min(next, started + attemptLimit);
+    if (next == Clock::time_point::max()) return std::numeric_limits<int>::max();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+  }
 };
 
-// Called by libcurl during a transfer, at least once a second: a non-zero answer cuts the transfer.
+// Called by libcurl during a transfer, whenever bytes may have moved.
 int OnTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  auto* watch = static_cast<AttemptWatch*>(user);
-  watch->cut = watch->Judge(received + sent);
-  return watch->cut == Cut::None ? 0 : 1;
+  static_cast<AttemptWatch*>(user)->Moved(received + sent);
+  return 0;
 }
 
 // Called by libcurl right before it writes the request to a connection, new or reused, including
@@ -171,7 +189,52 @@ void SetRequestOptions(CURL* curl, const Request& request, const ClientOptions& 
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 30L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 30L);
-  curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 100L);
+}
+
+// The transfer's error for a failure of libcurl's multi interface itself, as curl_easy_perform gives it.
+CURLcode FromMulti(CURLMcode code) {
+  return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
+}
+
+// The transfer's result once libcurl has ended it.
+std::optional<CURLcode> Ended(CURLM* multi) {
+  int queued = 0;
+  while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE) return message->data.result;
+  }
+  return std::nullopt;
+}
+
+// Drives the one transfer of the multi handle until libcurl ends it or the watch cuts it, waiting on
+// its sockets in between.
+CURLcode RunToItsEnd(CURLM* multi, AttemptWatch& watch) {
+  for (;;) {
+    int running = 0;
+    if (const CURLMcode failed = curl_multi_perform(multi, &running); failed != CURLM_OK) {
+      return FromMulti(failed);
+    }
+    if (const std::optional<CURLcode> result = Ended(multi)) return *result;
+    watch.cut = watch.Judge();
+    if (watch.cut != Cut::None) return CURLE_ABORTED_BY_CALLBACK;
+    const CURLMcode waited = curl_multi_poll(multi, nullptr, 0, watch.MillisecondsToNextJudgement(), nullptr);
+    if (waited != CURLM_OK) return FromMulti(waited);
+  }
+}
+
+// The lane's transfer; a stop or a cut asked for meanwhile wakes its wait at once.
+CURLcode Transfer(const CurlLane& lane, AttemptWatch& watch) {
+  CURLM* multi = lane.multi.get();
+  if (const CURLMcode failed = curl_multi_add_handle(multi, lane.easy.get()); failed != CURLM_OK) {
+    return FromMulti(failed);
+  }
+  CURLcode result = CURLE_OK;
+  {
+    const operation::StopWake wake(*watch.stop, [multi] { curl_multi_wakeup(multi); });
+    result = RunToItsEnd(multi, watch);
+  }
+  // A transfer cut short leaves with its connection closed; an ended one leaves it for reuse.
+  curl_multi_remove_handle(multi, lane.easy.get());
+  return result;
 }
 
 bool CannotBeBuilt(CURLcode code) {
@@ -216,27 +279,33 @@ void CurlHandleDeleter::operator()(void* handle) const {
   curl_easy_cleanup(handle);
 }
 
+void CurlMultiDeleter::operator()(void* handle) const {
+  curl_multi_cleanup(handle);
+}
+
 CurlTransport::CurlTransport(const ClientOptions& options) : options_(options) {
   EnsureCurlInitialised();
 }
 
 CurlTransport::~CurlTransport() = default;
 
-CurlHandle CurlTransport::Acquire() {
+CurlLane CurlTransport::Acquire() {
   {
     std::lock_guard lock(mutex_);
     if (!idle_.empty()) {
-      CurlHandle handle = std::move(idle_.back());
+      CurlLane lane = std::move(idle_.back());
       idle_.pop_back();
-      return handle;
+      return lane;
     }
   }
-  return CurlHandle(curl_easy_init());
+  CurlLane lane{CurlMulti(curl_multi_init()), CurlHandle(curl_easy_init())};
+  if (lane.multi) curl_multi_setopt(lane.multi.get(), CURLMOPT_MAXCONNECTS, kKeptConnections);
+  return lane;
 }
 
-void CurlTransport::Release(CurlHandle handle) {
+void CurlTransport::Release(CurlLane lane) {
   std::lock_guard lock(mutex_);
-  idle_.push_back(std::move(handle));
+  idle_.push_back(std::move(lane));
 }
 
 CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Headers& headers,
@@ -244,11 +313,11 @@ CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Head
   if (Error due = request.stop.Check(fmt::format("{} \"{}\" not sent", request.method, request.url))) {
     return {{Delivery::NotSent, {}, due}, false};
   }
-  CurlHandle handle = Acquire();
-  CURL* curl = handle.get();
-  if (curl == nullptr)
+  CurlLane lane = Acquire();
+  if (!lane.easy || !lane.multi)
     return {{Delivery::NotSent, {}, Error::New("cannot create an HTTP request handle")}, false};
-  curl_easy_reset(curl);  // keeps the handle's live connections
+  CURL* curl = lane.easy.get();
+  curl_easy_reset(curl);  // the lane's live connections stay with its multi handle
 
   Exchange exchange;
   exchange.bodyLimit = options_.maxBodyBytes;
@@ -270,7 +339,7 @@ CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Head
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
 
   const int sendsBefore = sends.used;
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = Transfer(lane, watch);
   Attempt attempt;
   if (code == CURLE_OK) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.response.statusCode);
@@ -286,7 +355,7 @@ CurlTransport::Attempt CurlTransport::Perform(const Request& request, const Head
     // Only a request that never reached a connection in this attempt is certainly undelivered.
     if (request.resend == ResendRule::NotDelivered && sends.used > sendsBefore) attempt.retryable = false;
   }
-  Release(std::move(handle));
+  Release(std::move(lane));
   return attempt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string_view>
 
@@ -46,9 +47,25 @@ class StopCondition {
   [[nodiscard]] Error Check(std::string_view done) const;
 
  private:
+  friend class StopWake;
+
   std::stop_token stop_;
   std::stop_token cut_;
   Clock::time_point deadline_ = Clock::time_point::max();
+};
+
+// While it lives, calls `wake` on the asking thread when the condition's stop or cut is asked for (at
+// once, when one was asked for already): what ends a wait that no stop token reaches by itself, such
+// as a wait on sockets. The waiter watches the deadline itself. Once the object is gone, `wake` is
+// not running and is not called again.
+class StopWake {
+ public:
+  StopWake(const StopCondition& condition, const std::function<void()>& wake)
+      : onStop_(condition.stop_, wake), onCut_(condition.cut_, wake) {}
+
+ private:
+  std::stop_callback<std::function<void()>> onStop_;
+  std::stop_callback<std::function<void()>> onCut_;
 };
 
 }  // namespace mirelo::operation

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <stop_token>
+#include <thread>
+
 #include "mirelo/http/client.h"
 #include "tests/mirelo/mirelorestapi/ip/route_list_server.h"
 #include "tools/router-sim/router_sim.h"
@@ -16,6 +20,7 @@ using mirelo::http::ClientOptions;
 using mirelo::http::Delivery;
 using mirelo::http::Reply;
 using mirelo::http::ResendRule;
+using mirelo::operation::StopCondition;
 
 // Bounds small enough for a test; the rules are the same as the program's 30 s, 60 s and 64 MiB.
 ClientOptions ShortBounds() {
@@ -82,6 +87,39 @@ TEST_F(ClientBounds, EachAttemptEndsWithAClearErrorAndIsRepeatedOnlyWithoutARepl
     EXPECT_FALSE(reply.Received()) << test.name;
     EXPECT_THAT(reply.error.Text(), HasSubstr("GET \"" + sim_.BaseUrl() + "/\": " + test.error)) << test.name;
     EXPECT_EQ(PageRequests(), test.attempts) << test.name;
+  }
+}
+
+// The client here has no stall, attempt or total limit, its connect time-out (which libcurl keeps
+// armed for the whole transfer) is longer than the request's deadline, and the stop comes once
+// libcurl's 200 ms connection timer is past: nothing but the stop's wake-up ends the wait on a reply
+// silent after its headers before that deadline. A transfer that ends before it was woken in its wait,
+// not found stopped at a later check.
+TEST_F(ClientBounds, AStopOrACutWakesATransferWaitingOnASilentReply) {
+  FaultOnPage({.trickle = 1h});
+  ClientOptions unbounded;
+  unbounded.connectTimeout = 10min;
+  unbounded.stallTimeout = 0ms;
+  unbounded.attemptTimeout = 0ms;
+  for (const bool cut : {false, true}) {
+    sim_.ClearRequests();
+    Client client(unbounded);
+    client.SetBaseUrl(sim_.BaseUrl());
+    std::stop_source stop;
+    std::stop_source cutting;
+    auto request = client.NewRequest("GET", "/");
+    request.stop = StopCondition(stop.get_token(), cutting.get_token(), StopCondition::Clock::now() + 60s);
+    std::future<Reply> reply = std::async(std::launch::async, [&] { return client.Send(request); });
+    while (PageRequests() == 0) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(500ms);  // past libcurl's connection timer; not a bound
+    (cut ? cutting : stop).request_stop();
+    const Reply ended = reply.get();
+    EXPECT_FALSE(request.stop.Expired()) << "the transfer waited for the deadline; cut: " << cut;
+    EXPECT_EQ(ended.delivery, Delivery::NoReply) << cut;
+    EXPECT_THAT(ended.error.Text(),
+                HasSubstr("the operation was stopped (GET \"" + sim_.BaseUrl() + "/\" cut short)"))
+        << cut;
+    EXPECT_EQ(PageRequests(), 1U) << "a stopped request is not tried again; cut: " << cut;
   }
 }
 

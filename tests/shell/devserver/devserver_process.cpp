@@ -122,6 +122,21 @@ std::optional<int> DevServerProcess::WaitAtMost(std::chrono::milliseconds limit)
   return status_;
 }
 
+DevServerProcess::TimedEnd DevServerProcess::SignalAndTimeTheEnd(int signal,
+                                                                 std::chrono::milliseconds limit) {
+  const auto signalled = std::chrono::steady_clock::now();
+  Signal(signal);
+  TimedEnd end;
+  end.status = WaitAtMost(limit);
+  end.took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  if (!end.status) {
+    Signal(SIGKILL);
+    Wait();
+  }
+  return end;
+}
+
 void DevServerProcess::Ended(int waitStatus) {
   status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
   ended_ = true;

@@ -32,6 +32,13 @@ class DevServerProcess {
   int Wait();
   // The same, waiting at most `limit`: nothing when the program still runs then.
   std::optional<int> WaitAtMost(std::chrono::milliseconds limit);
+  // Sends the signal and waits at most `limit` for the end, then kills a program that still runs:
+  // its exit status when it ended in time, and the time from the signal to its end or the kill.
+  struct TimedEnd {
+    std::optional<int> status;
+    std::chrono::milliseconds took{};
+  };
+  TimedEnd SignalAndTimeTheEnd(int signal, std::chrono::milliseconds limit);
   // Everything the program wrote to its output stream; once it has ended.
   std::string Output();
 

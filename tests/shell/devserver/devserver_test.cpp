@@ -13,6 +13,8 @@
 #include "mirelo/platform/files.h"
 #include "tests/shell/devserver/devserver_process.h"
 #include "tests/shell/devserver/raw_connection.h"
+#include "tests/shell/devserver/silent_route_job.h"
+#include "tests/shell/devserver/stop_bound.h"
 #include "tests/support/router_fixture.h"
 #include "tests/support/scoped_home.h"
 #include "tests/support/temp_directory.h"
@@ -282,31 +284,24 @@ TEST_F(DevServerTest, ASignalStopsTheRunningCallWhichStillGetsItsAnswer) {
   signIn.join();
 }
 
-// A route batch whose reply stopped after its headers: the stop lets the chunk in flight run, but
-// once the stop bound (1 s here) is up the program cuts it and ends, long before the 30 s that the
-// reply's silence alone would take to end it.
-TEST_F(DevServerTest, ASignalCutsABatchReplyGoneSilentOnceTheStopBoundIsUp) {
-  Start({"--stop-within", "1"});
-  router_sim::RouterSim sim({.login = "admin", .password = "right"});
-  sim.AddInterface(router_sim::RouterSim::SampleWireguard(0));
-  ASSERT_GT(sim.Start(), 0);
-  ASSERT_EQ(
-      Call("App.TestRouterConnection", {{{"url", sim.BaseUrl()}, {"login", "admin"}, {"password", "right"}}}),
-      json({{"result", nullptr}}));
-  std::string routes;
-  for (int n = 1; n <= 100; ++n) routes += fmt::format("route ADD 10.0.{}.0 MASK 255.255.255.0 0.0.0.0\n", n);
-  const std::string list = home_.WriteFile("routes.bat", routes);
-  router_sim::Fault silent{.method = "POST", .path_prefix = "/rci/", .count = -1};
-  silent.trickle = std::chrono::hours(1);
-  sim.AddFault(silent);
-  std::thread job([&] {
-    Post(json{{"name", "App.AddRouteList"}, {"args", {"Wireguard0", {list}, false}}}.dump());
-  });
-  while (sim.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
-  server_->Signal(SIGTERM);
-  EXPECT_EQ(server_->WaitAtMost(std::chrono::seconds(15)), 0) << "still running 15 s after SIGTERM";
-  job.join();
+// A route batch whose reply stopped after its headers: the stop lets the chunk in flight run, but the
+// program cuts it when the stop bound is up and has ended by then (give or take the margin, counted
+// from the signal), long before the 30 s that the reply's silence alone would take to end it.
+TEST_F(DevServerTest, ASignalCutsABatchReplyGoneSilentAndEndsWithinTheStopBound) {
+  const StopBound bound = StopBound::FromEnvironment();
+  Start({"--stop-within", std::to_string(bound.withinSeconds)});
+  // The job's call may go unanswered: the program ends within the bound, answered or not.
+  const SilentRouteJob job(
+      [this](const std::string& name, const json& args) {
+        const httplib::Result reply = Post(json{{"name", name}, {"args", args}}.dump());
+        return reply && reply->status == 200 ? json::parse(reply->body) : json(nullptr);
+      },
+      home_);
+  ASSERT_TRUE(job.Running());
+  const DevServerProcess::TimedEnd end = server_->SignalAndTimeTheEnd(SIGTERM, bound.Limit());
+  RecordProperty("ended_ms_after_signal", static_cast<int>(end.took.count()));
+  EXPECT_EQ(end.status, 0) << "running " << end.took.count() << " ms after SIGTERM with --stop-within "
+                           << bound.withinSeconds;
 }
 
 TEST_F(DevServerTest, RefusesABadCommandLine) {
