@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -111,6 +113,12 @@ std::thread WatchWindow(ChildProcess* window, devserver::EventStream& events, de
   });
 }
 
+// What is left of a bound that ends at `end`; nothing once it has passed.
+std::chrono::milliseconds TimeLeftUntil(std::chrono::steady_clock::time_point end) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 int HandOver(const BrowserWindowOptions& options, const std::string& folder) {
   if (const mirelo::Error failure = InstanceLink::AskToShow(folder, options.handOverWithin)) {
     return CannotShow(options, failure);
@@ -164,13 +172,15 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
     link.value->Serve([&opener, &options] { return ShowAgain(opener, options.handOverWithin); });
   }
   stop.Wait();
+  // One bound for the whole end, counted from the stop: what the browser takes of it, the calls lack.
+  const auto endBy = std::chrono::steady_clock::now() + options.stopWithin;
   if (!window.error) {
     if (window.value) window.value->End(options.stopWithin);
     events.Close();
     watching.join();
   }
   link.value.reset();  // only now may a later start open a browser on the profile again
-  if (options.onStop) options.onStop(options.stopWithin);
+  if (options.onStop) options.onStop(TimeLeftUntil(endBy));
   server.Stop();
   serving.join();
   return window.error ? kCannotShow : 0;

@@ -22,7 +22,7 @@ struct BrowserWindowOptions {
   // Tells the user why the window cannot be shown, where one who started the program from the desktop
   // sees it; empty: standard error alone says it.
   std::function<void(const std::string&)> showFailure;
-  // What the browser and the calls get to end once the run is over.
+  // What the browser and the calls get, together, to end once the run is over.
   std::chrono::milliseconds stopWithin{std::chrono::seconds(10)};
   // In a tab of the default browser (no browser for a window of its own): the run ends once no page
   // has held its progress stream for this long.

@@ -12,6 +12,8 @@
 
 #include "mirelo/platform/files.h"
 #include "tests/shell/devserver/devserver_process.h"
+#include "tests/shell/devserver/silent_route_job.h"
+#include "tests/shell/devserver/stop_bound.h"
 #include "tests/support/temp_directory.h"
 
 namespace mireloui::testing {
@@ -32,14 +34,15 @@ std::vector<std::string> Words(const std::string& line) {
 
 class BrowserWindowTest : public ::testing::Test {
  protected:
-  DevServerProcess& Start() {
+  // The program with the stand-in browser, and any other variables of the environment given.
+  DevServerProcess& Start(const std::vector<std::string>& moreEnvironment = {}) {
     const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    programs_.emplace_back(std::make_unique<DevServerProcess>(
-        std::vector<std::string>{"--browser-window"},
-        std::vector<std::string>{"HOME=" + folder_.Path(), "XDG_CACHE_HOME=" + folder_.Path() + "/cache",
-                                 "MIRELOUI_BROWSER=" + bin + "/stand-in-browser",
-                                 "STAND_IN_RECORD=" + Record()},
-        "mireloui"));
+    std::vector<std::string> environment{
+        "HOME=" + folder_.Path(), "XDG_CACHE_HOME=" + folder_.Path() + "/cache",
+        "MIRELOUI_BROWSER=" + bin + "/stand-in-browser", "STAND_IN_RECORD=" + Record()};
+    environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
+    programs_.emplace_back(std::make_unique<DevServerProcess>(std::vector<std::string>{"--browser-window"},
+                                                              environment, "mireloui"));
     return *programs_.back();
   }
 
@@ -92,6 +95,12 @@ Opened AppAddress(const std::string& startLine) {
   return {parts[1], std::stoi(parts[2]), parts[3]};
 }
 
+// "name=value" of the session cookie that an exchange line of the record shows.
+std::string SessionCookie(const std::string& exchangeLine) {
+  const std::string setCookie = Words(exchangeLine)[2];
+  return setCookie.substr(0, setCookie.find(';'));
+}
+
 httplib::Result Call(httplib::Client& client, const std::string& name, const httplib::Headers& headers) {
   return client.Post("/bridge/call", headers, json{{"name", name}, {"args", json::array()}}.dump(),
                      "application/json");
@@ -109,7 +118,7 @@ TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
   EXPECT_THAT(exchange,
               MatchesRegex("exchange 303 mireloui_session=[0-9a-f]{64}; HttpOnly; SameSite=Strict; Path=/"));
   EXPECT_EQ(Line(lines, "page"), "page 200");
-  const std::string cookie = Words(exchange)[2].substr(0, Words(exchange)[2].size() - 1);
+  const std::string cookie = SessionCookie(exchange);
 
   httplib::Client client(opened.host, opened.port);
   const httplib::Result again = client.Get(opened.ticketPath);
@@ -157,6 +166,25 @@ TEST_F(BrowserWindowTest, TheBrowserEndsWithTheProgramEvenWhenItIsKilled) {
   program.Signal(SIGKILL);
   EXPECT_EQ(program.Wait(), 128 + SIGKILL);
   EXPECT_EQ(RecordOnce("asked-to-end").back(), "asked-to-end");
+}
+
+// A browser that does not end when asked, and a route job whose router has gone silent: the browser's
+// end and the job's cut share the one stop bound of 10 s, so the program has ended by then (give or
+// take the margin, counted from the signal) instead of giving each its own 10 s in turn.
+TEST_F(BrowserWindowTest, ABrowserThatDoesNotEndAndARouterGoneSilentShareOneStopBound) {
+  DevServerProcess& program = Start({"STAND_IN_DEAF=1"});
+  const std::vector<std::string> lines = RecordOnce("page");
+  const Opened opened = AppAddress(Line(lines, "start"));
+  const httplib::Headers session{{"Cookie", SessionCookie(Line(lines, "exchange"))}};
+  httplib::Client client(opened.host, opened.port);
+  const SilentRouteJob job(
+      [&](const std::string& body) { return client.Post("/bridge/call", session, body, "application/json"); },
+      folder_);
+  ASSERT_TRUE(job.Running());
+  const StopBound bound{.withinSeconds = 10, .margin = StopBound::FromEnvironment().margin};
+  const DevServerProcess::TimedEnd end = program.SignalAndTimeTheEnd(SIGTERM, bound.Limit());
+  RecordProperty("ended_ms_after_signal", static_cast<int>(end.took.count()));
+  EXPECT_EQ(end.status, 0) << "running " << end.took.count() << " ms after SIGTERM";
 }
 
 TEST_F(BrowserWindowTest, ASecondStartShowsTheRunningWindowWithAFreshTicketAndEnds) {

@@ -2,7 +2,8 @@
 // address it is given as --app=... (trading the ticket for the cookie as a browser would), and then
 // stays until it is asked to end (SIGTERM: the program closes its window) or leaves (SIGUSR1: the
 // user closed the browser). A start on a profile that another stand-in runs on hands over and ends,
-// as the browser does. Every line of its record goes to the file named in STAND_IN_RECORD:
+// as the browser does. With STAND_IN_DEAF set it does not end when asked (only SIGUSR1 or SIGKILL end
+// it), as a browser that hangs. Every line of its record goes to the file named in STAND_IN_RECORD:
 //   start PID ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
 //   asked-to-end      left
 #include <fcntl.h>
@@ -58,8 +59,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   mireloui::testing::LoadPage(mireloui::testing::OptionValue(arguments, "--app="), Record);
+  sigset_t heard = ends;
+  if (std::getenv("STAND_IN_DEAF") != nullptr) sigdelset(&heard, SIGTERM);  // stays blocked, never taken
   int signal = 0;
-  sigwait(&ends, &signal);
+  sigwait(&heard, &signal);
   Record(signal == SIGTERM ? "asked-to-end" : "left");
   return 0;
 }

@@ -1,4 +1,3 @@
-#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -290,13 +289,7 @@ TEST_F(DevServerTest, ASignalStopsTheRunningCallWhichStillGetsItsAnswer) {
 TEST_F(DevServerTest, ASignalCutsABatchReplyGoneSilentAndEndsWithinTheStopBound) {
   const StopBound bound = StopBound::FromEnvironment();
   Start({"--stop-within", std::to_string(bound.withinSeconds)});
-  // The job's call may go unanswered: the program ends within the bound, answered or not.
-  const SilentRouteJob job(
-      [this](const std::string& name, const json& args) {
-        const httplib::Result reply = Post(json{{"name", name}, {"args", args}}.dump());
-        return reply && reply->status == 200 ? json::parse(reply->body) : json(nullptr);
-      },
-      home_);
+  const SilentRouteJob job([this](const std::string& body) { return Post(body); }, home_);
   ASSERT_TRUE(job.Running());
   const DevServerProcess::TimedEnd end = server_->SignalAndTimeTheEnd(SIGTERM, bound.Limit());
   RecordProperty("ended_ms_after_signal", static_cast<int>(end.took.count()));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <functional>
@@ -15,26 +16,26 @@
 namespace mireloui::testing {
 
 // A route job running in the program under test when its router goes silent: signed in to a
-// simulated router, the job's first batch is answered with its headers and then nothing. `call` sends
-// one bound call to the program and returns its answer ({"result": …} or {"error": …}; null when the
-// program did not answer).
+// simulated router, the job's first batch is answered with its headers and then nothing. `post` sends
+// a bound call's body ({"name": …, "args": […]}) to the program, with whatever the program asks of a
+// call besides.
 class SilentRouteJob {
  public:
-  using Call = std::function<nlohmann::json(const std::string& name, const nlohmann::json& args)>;
+  using Post = std::function<httplib::Result(const std::string& body)>;
 
   // Signs in and starts the job on a thread of its own (its list written to `folder`); returns once
   // the router holds the job's batch, or at once when the sign-in failed (Running() is then false).
-  SilentRouteJob(const Call& call, const mirelo::testing::TempDirectory& folder)
+  SilentRouteJob(const Post& post, const mirelo::testing::TempDirectory& folder)
       : sim_({.login = "admin", .password = "right"}) {
     sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
     if (sim_.Start() <= 0) {
       ADD_FAILURE() << "the router simulator did not start";
       return;
     }
-    const nlohmann::json signedIn = call(
-        "App.TestRouterConnection", {{{"url", sim_.BaseUrl()}, {"login", "admin"}, {"password", "right"}}});
-    if (signedIn != nlohmann::json({{"result", nullptr}})) {
-      ADD_FAILURE() << "sign-in: " << signedIn;
+    const httplib::Result signedIn = post(Body(
+        "App.TestRouterConnection", {{{"url", sim_.BaseUrl()}, {"login", "admin"}, {"password", "right"}}}));
+    if (!signedIn || signedIn->body != R"({"result":null})") {
+      ADD_FAILURE() << "sign-in: " << (signedIn ? signedIn->body : httplib::to_string(signedIn.error()));
       return;
     }
     std::string routes;
@@ -44,7 +45,8 @@ class SilentRouteJob {
     router_sim::Fault silent{.method = "POST", .path_prefix = "/rci/", .count = -1};
     silent.trickle = std::chrono::hours(1);
     sim_.AddFault(silent);
-    job_ = std::thread([call, list] { call("App.AddRouteList", {"Wireguard0", {list}, false}); });
+    // The job's call may go unanswered: the program under test ends within its bound, answered or not.
+    job_ = std::thread([post, list] { (void)post(Body("App.AddRouteList", {"Wireguard0", {list}, false})); });
     while (sim_.Commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Waits for the job's call, which returns once the program has answered it or ended.
@@ -57,6 +59,10 @@ class SilentRouteJob {
   bool Running() const { return job_.joinable(); }
 
  private:
+  static std::string Body(const std::string& name, const nlohmann::json& args) {
+    return nlohmann::json{{"name", name}, {"args", args}}.dump();
+  }
+
   router_sim::RouterSim sim_;
   std::thread job_;
 };
