@@ -62,6 +62,13 @@ function standInProcesses() {
     });
 }
 
+// Waits for the stand-in's processes to go: Wine reports a Windows process ended (and the program
+// goes on to its own end) a moment before its Unix process has left. A stand-in that is never ended
+// keeps the test waiting, to fail at CTest's bound.
+async function untilStandInsGone() {
+  while (standInProcesses().length > 0) await new Promise((resolve) => setTimeout(resolve, 100));
+}
+
 // Starts the program and waits for the stand-in to load the page; the address it was given and the
 // session cookie it got.
 async function startWindow(environment = env) {
@@ -98,7 +105,7 @@ try {
   assert.equal(quit.status, 200, await quit.text());
   const { code: firstCode, errors: firstErrors } = await first.ended;
   assert.equal(firstCode, 0, firstErrors);
-  assert.deepEqual(standInProcesses(), [], 'the quit ends the browser');
+  await untilStandInsGone(); // the quit ends the browser
 
   // Edge as Windows registers it (App Paths) when no browser is named; the user closing it ends the program.
   const registered = await run(wineRun, [winePrefix, 'reg', 'add', edgeKey, '/ve', '/d', windowsPath(standIn), '/f']);

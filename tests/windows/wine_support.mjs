@@ -21,15 +21,19 @@ export function startRouterSimulator(routerSim, password) {
 }
 
 // Runs a program to its end, `input` on its standard input; resolves with its exit status and what
-// it wrote.
+// it wrote. A program that ends or closes its input before reading it all (wineserver --wait, which
+// hands over to the running server) is no failure of the run: its status says how it ended.
 export function run(program, args, env = process.env, input = '') {
   const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
-  child.stdin.end(input);
   let out = '';
   let err = '';
   child.stdout.on('data', (chunk) => (out += chunk));
   child.stderr.on('data', (chunk) => (err += chunk));
   return new Promise((resolve, reject) => {
+    child.stdin.on('error', (error) => {
+      if (error.code !== 'EPIPE') reject(error);
+    });
+    child.stdin.end(input);
     child.on('error', reject);
     child.on('close', (status) => resolve({ status, out, err }));
   });
