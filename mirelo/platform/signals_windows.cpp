@@ -14,7 +14,7 @@ namespace {
 struct Requests {
   std::mutex mutex;
   std::condition_variable arrived;
-  std::condition_variable released;
+  std::condition_variable listeningEnded;
   std::deque<StopSignal> queue;
   bool listening = false;
   bool released = false;
@@ -52,7 +52,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   requests.queue.push_back(*signal);
   requests.arrived.notify_all();
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-    requests.released.wait(lock, [&requests] { return !requests.listening; });
+    requests.listeningEnded.wait(lock, [&requests] { return !requests.listening; });
   }
   return TRUE;
 }
@@ -79,7 +79,7 @@ StopSignals::~StopSignals() {
     const std::scoped_lock lock(requests.mutex);
     requests.listening = false;
   }
-  requests.released.notify_all();
+  requests.listeningEnded.notify_all();
 }
 
 std::optional<StopSignal> StopSignals::Wait() const {
