@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -79,6 +80,18 @@ class SignalsLetIn {
   sigset_t previous_{};
 };
 
+// Waits, with the stop signals let into this thread, until the descriptor has something to read.
+// A signal handled meanwhile ends the wait early (EINTR), and the wait goes on until its byte is
+// there. poll, unlike a plain read, is a wait during which ThreadSanitizer runs a handler at once.
+bool WaitReadable(int descriptor) {
+  const SignalsLetIn letIn;
+  pollfd readable{.fd = descriptor, .events = POLLIN, .revents = 0};
+  int ready = 0;
+  while ((ready = ::poll(&readable, 1, -1)) < 0 && errno == EINTR) {
+  }
+  return ready == 1;
+}
+
 }  // namespace
 
 struct StopSignals::State {
@@ -119,12 +132,9 @@ StopSignals::~StopSignals() {
 
 std::optional<StopSignal> StopSignals::Wait() const {
   if (!state_) return std::nullopt;
-  const SignalsLetIn letIn;
+  if (!WaitReadable(state_->readEnd.Get())) return std::nullopt;
   unsigned char byte = kReleased;
-  ssize_t got = 0;
-  while ((got = ::read(state_->readEnd.Get(), &byte, 1)) < 0 && errno == EINTR) {
-  }
-  if (got != 1) return std::nullopt;
+  if (::read(state_->readEnd.Get(), &byte, 1) != 1) return std::nullopt;
   return StopSignalOf(byte);
 }
 

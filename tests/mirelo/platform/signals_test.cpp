@@ -1,10 +1,12 @@
 #include "mirelo/platform/signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
-#include <future>
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -22,11 +24,16 @@ TEST(StopSignals, AreTakenByWaitWhileHeld) {
   }
 }
 
-// A thread started before the signals were held (as a library's own) does not block them: one
-// that lands there is taken by Wait all the same instead of ending the program.
+// A thread started before the signals were held (as a library's own, polling its descriptors) does
+// not block them: one that lands there is taken by Wait all the same instead of ending the program.
 TEST(StopSignals, ATakenSignalMayLandOnAThreadStartedBefore) {
-  std::promise<void> done;
-  std::thread earlier([finished = done.get_future()] { finished.wait(); });
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::thread earlier([readEnd = ends[0]] {
+    pollfd closed{.fd = readEnd, .events = POLLIN, .revents = 0};
+    while (::poll(&closed, 1, -1) < 0 && errno == EINTR) {
+    }
+  });
   {
     const StopSignals signals;
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
@@ -34,8 +41,9 @@ TEST(StopSignals, ATakenSignalMayLandOnAThreadStartedBefore) {
       EXPECT_TRUE(signals.Wait().has_value()) << number;
     }
   }
-  done.set_value();
+  ::close(ends[1]);
   earlier.join();
+  ::close(ends[0]);
 }
 
 // Release ends a Wait that is in progress, as it ends one to come: nothing needs to time out.
