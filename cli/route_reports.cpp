@@ -12,19 +12,20 @@ namespace {
 
 using mirelorestapi::SourcePreview;
 
-// One row per source; an unreadable source shows its error instead of counts.
+// One row per source; an unreadable source shows its error instead of counts. A source's routes are
+// its covered, guarded and new ones, so the columns add up.
 std::string SourcesTable(const std::vector<SourcePreview>& sources) {
   std::vector<TableRow> rows;
   for (const SourcePreview& source : sources) {
     if (source.error) {
-      rows.push_back({source.source, "-", "-", "-", "-", "-", source.error.Text()});
+      rows.push_back({source.source, "-", "-", "-", "-", "-", "-", source.error.Text()});
       continue;
     }
     rows.push_back({source.source, std::to_string(source.lines), std::to_string(source.routeLines),
                     std::to_string(source.invalidLines), std::to_string(source.covered),
-                    std::to_string(source.fresh), ""});
+                    std::to_string(source.guardedRoutes), std::to_string(source.fresh), ""});
   }
-  return FormatTable({"SOURCE", "LINES", "ROUTES", "INVALID", "COVERED", "NEW", "ERROR"}, rows,
+  return FormatTable({"SOURCE", "LINES", "ROUTES", "INVALID", "COVERED", "GUARDED", "NEW", "ERROR"}, rows,
                      StdoutIsTerminal());
 }
 

@@ -62,6 +62,8 @@ TEST_F(CliTest, RoutesOverTheRoutersNetworksAreLeftOutUnlessIncluded) {
                                             "route ADD 10.9.0.0 MASK 255.255.255.0 0.0.0.0\n");
   const MireloRun preview = Run({"routes", "preview", "--interface", "Wireguard0", list});
   ASSERT_EQ(preview.status, 0) << preview.err;
+  // Lines, routes, invalid, covered, guarded, new: the list's routes are its covered, guarded and new ones.
+  EXPECT_THAT(preview.out, HasSubstr(list + "\t2\t2\t0\t0\t1\t1\t\n"));
   EXPECT_THAT(preview.out, HasSubstr("left out 1 routes over the tunnel's VPN server or the router's own "
                                      "networks (send them with --include-guarded):\n"
                                      "  192.168.1.0/24 overlaps the router network 192.168.1.0/24\n"));
