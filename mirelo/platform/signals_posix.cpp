@@ -117,7 +117,11 @@ StopSignals::StopSignals() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], &action, &state_->previousActions[i]);
+    sigaction(kSignals[i], nullptr, &state_->previousActions[i]);
+    // A signal the program was started with ignored (under nohup, as a shell's background job) stays
+    // ignored, as whoever started it asked.
+    if (state_->previousActions[i].sa_handler == SIG_IGN) continue;
+    sigaction(kSignals[i], &action, nullptr);
   }
 }
 

@@ -73,8 +73,18 @@ void MireloProcess::Start(const std::vector<std::string>& arguments,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (files_.Path() + "/stderr").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int failed = posix_spawn(&pid_, argv.front().c_str(), &actions, nullptr, NullTerminated(argv).data(),
-                                 NullTerminated(envp).data());
+  // The program starts with the stop signals at their defaults, as from a terminal, even when the
+  // tests run under a runner that ignores one (nohup): a signal ignored at its start stays ignored.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, number);
+  posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int failed = posix_spawn(&pid_, argv.front().c_str(), &actions, &attributes,
+                                 NullTerminated(argv).data(), NullTerminated(envp).data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::runtime_error("cannot start " + argv.front());
 }

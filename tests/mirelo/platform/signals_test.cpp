@@ -14,7 +14,16 @@ namespace {
 using mirelo::platform::StopSignal;
 using mirelo::platform::StopSignals;
 
-TEST(StopSignals, AreTakenByWaitWhileHeld) {
+// The tests may run under a runner started with a stop signal ignored (nohup), which StopSignals keeps
+// ignored: each test starts from the default dispositions.
+class StopSignalsTest : public ::testing::Test {
+ protected:
+  StopSignalsTest() {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::signal(number, SIG_DFL);
+  }
+};
+
+TEST_F(StopSignalsTest, AreTakenByWaitWhileHeld) {
   const StopSignals signals;
   for (const auto& [number, expected] :
        {std::pair{SIGINT, StopSignal::Interrupt}, std::pair{SIGTERM, StopSignal::Terminate},
@@ -26,7 +35,7 @@ TEST(StopSignals, AreTakenByWaitWhileHeld) {
 
 // A thread started before the signals were held (as a library's own, polling its descriptors) does
 // not block them: one that lands there is taken by Wait all the same instead of ending the program.
-TEST(StopSignals, ATakenSignalMayLandOnAThreadStartedBefore) {
+TEST_F(StopSignalsTest, ATakenSignalMayLandOnAThreadStartedBefore) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   std::thread earlier([readEnd = ends[0]] {
@@ -46,8 +55,28 @@ TEST(StopSignals, ATakenSignalMayLandOnAThreadStartedBefore) {
   ::close(ends[0]);
 }
 
+// A signal ignored when the program started (nohup) stays ignored: of a hang-up and an interrupt, only
+// the interrupt is taken.
+TEST_F(StopSignalsTest, OneIgnoredAtTheStartStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+  {
+    const StopSignals signals;
+    ::raise(SIGHUP);
+    ::raise(SIGINT);
+    EXPECT_EQ(signals.Wait(), StopSignal::Interrupt);
+    signals.Release();
+    EXPECT_EQ(signals.Wait(), std::nullopt);
+  }
+  struct sigaction after {};
+  sigaction(SIGHUP, &before, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
 // Release ends a Wait that is in progress, as it ends one to come: nothing needs to time out.
-TEST(StopSignals, ReleaseEndsAWaitAtOnce) {
+TEST_F(StopSignalsTest, ReleaseEndsAWaitAtOnce) {
   const StopSignals signals;
   std::optional<StopSignal> taken = StopSignal::Interrupt;
   std::thread waiting([&] { taken = signals.Wait(); });
