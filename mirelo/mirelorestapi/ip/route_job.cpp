@@ -70,8 +70,10 @@ std::vector<Ipv4Network> DistinctRoutes(const std::vector<SourceRoutes>& sources
     std::copy_if(source.routes.begin(), source.routes.end(), std::back_inserter(routes), keep);
   const auto key = [](const Ipv4Network& route) { return std::pair(route.address, route.length); };
   std::ranges::sort(routes, {}, key);
-  const auto repeats = std::ranges::unique(routes, {}, key);
-  routes.erase(repeats.begin(), repeats.end());
+  // std::unique rather than the ranges one, whose subrange clang 14 cannot build on GCC 12's library.
+  routes.erase(std::unique(routes.begin(), routes.end(),
+                           [&key](const Ipv4Network& a, const Ipv4Network& b) { return key(a) == key(b); }),
+               routes.end());
   return routes;
 }
 
