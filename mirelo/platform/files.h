@@ -31,7 +31,12 @@ struct ReadRules {
 
 // Makes the folder, and any missing parents, for the user alone, then checks the folder itself: it
 // must be a real folder (not a symbolic link), belong to the user, and be closed to writing by anyone
-// else. An existing folder is checked the same way.
+// else. An existing folder is checked the same way. Where folders carry an owner and modes (POSIX),
+// the folders above it are checked too, from the top down, the way the system resolves the path
+// (symbolic links followed where they stand), before anything is made in them: each must belong to
+// the user or root and be closed to writing by other users, unless it is sticky (as /tmp is); a group
+// that may write it must hold no other user; a link on the way must belong to the user or root. The
+// error names the folder that failed. On Windows the folder's own access list is what counts.
 [[nodiscard]] Error MakePrivateFolder(const std::string& path);
 
 // Creates a file for the user alone with the content, only when nothing is at the path yet (not even

@@ -11,10 +11,8 @@
 namespace mirelo::platform {
 namespace {
 
-constexpr mode_t kOwnerOnlyFolder = 0700;
 constexpr mode_t kOwnerOnlyFile = 0600;
 constexpr mode_t kOthersMayUse = 0077;
-constexpr mode_t kOthersMayWrite = 0022;
 
 Error WriteAll(int descriptor, std::string_view content, const std::string& path) {
   while (!content.empty()) {
@@ -63,20 +61,6 @@ Result<std::string> ReadOpenedFile(int descriptor, const std::string& path, cons
       path, rules);
 }
 
-Error CheckPrivateFolder(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return SystemError("stat", path);
-  if (S_ISLNK(info.st_mode)) return Error::Format("{} is a symbolic link: refused", path);
-  if (!S_ISDIR(info.st_mode)) return Error::Format("mkdir {}: not a directory", path);
-  if (info.st_uid != ::geteuid()) return Error::Format("{} belongs to another user: refused", path);
-  if ((info.st_mode & kOthersMayWrite) != 0) {
-    return Error::Format(
-        "{} may be written by other users (mode {:o}): refused; allow its owner only: chmod 700 {}", path,
-        info.st_mode & 0777U, path);
-  }
-  return {};
-}
-
 // Writes the content to a new file beside `path`, for the user alone, and returns that file's name.
 // It is on disk before the caller renames or links it: a crash then leaves the old file or the new
 // one, never an empty one.
@@ -114,16 +98,6 @@ Error CheckIsFile(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return Error::Format("{} is a folder, not a file", path);
   if (!S_ISREG(info.st_mode)) return Error::Format("{} is not a regular file", path);
   return {};
-}
-
-Error MakePrivateFolder(const std::string& path) {
-  std::filesystem::path current;
-  for (const auto& part : std::filesystem::path(path)) {
-    current /= part;
-    if (::mkdir(current.c_str(), kOwnerOnlyFolder) == 0 || errno == EEXIST) continue;
-    return SystemError("mkdir", current.string());
-  }
-  return CheckPrivateFolder(path);
 }
 
 Result<bool> CreatePrivateFileIfMissing(const std::string& path, std::string_view content) {

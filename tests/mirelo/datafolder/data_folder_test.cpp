@@ -54,6 +54,13 @@ TEST_F(DataFolderTest, AFolderOthersCouldReachIntoIsRefusedByName) {
   fs::create_directory(FolderPath());
   fs::permissions(FolderPath(), fs::perms::all);
   EXPECT_THAT(folder_.Path().error.Text(), HasSubstr(FolderPath() + " may be written by other users"));
+
+  // Its parents are checked too: below a folder every user may write, it could be swapped.
+  fs::remove(FolderPath());
+  fs::permissions(base_.Path(), fs::perms::all);
+  EXPECT_EQ(folder_.Path().error.Text(), "data folder: " + FolderPath() + " is below " + base_.Path() +
+                                             ", which every user may write (mode 777, not sticky): refused");
+  EXPECT_FALSE(fs::exists(FolderPath()));
 }
 
 TEST_F(DataFolderTest, FilesAreNamedPlainlyAndNeverReachedThroughALink) {

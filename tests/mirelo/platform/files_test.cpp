@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,15 @@ class PlatformFiles : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& content, mode_t mode = 0600) const {
     const std::string path = directory_.WriteFile(name, content);
+    ::chmod(path.c_str(), mode);
+    return path;
+  }
+  // A folder below the test's own, with the mode as given, whatever the mask, and the owner and group
+  // given (-1 keeps them).
+  std::string Folder(const std::string& name, mode_t mode, uid_t owner = -1, gid_t group = -1) const {
+    const std::string path = directory_.Path() + "/" + name;
+    fs::create_directory(path);
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
     ::chmod(path.c_str(), mode);
     return path;
   }
@@ -133,6 +143,77 @@ TEST_F(PlatformFiles, PrivateFolderIsMadeForTheOwnerAndRefusedWhenOthersCouldRea
   fs::create_directory(theirs);
   ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(mirelo::platform::MakePrivateFolder(theirs).Text(), theirs + " belongs to another user: refused");
+}
+
+// Each case makes the private folder at a path below folders set up one way; what is above decides.
+struct AboveCase {
+  std::string folder;
+  std::string refusal;  // empty: made
+};
+
+void ExpectMadeOrRefused(const std::vector<AboveCase>& cases) {
+  for (const AboveCase& test : cases) {
+    SCOPED_TRACE(test.folder);
+    const Error error = mirelo::platform::MakePrivateFolder(test.folder);
+    if (test.refusal.empty()) {
+      ASSERT_FALSE(error) << error.Text();
+      EXPECT_EQ(PermissionsOf(test.folder), 0700U);
+    } else {
+      EXPECT_EQ(error.Text(), test.refusal);
+      // Nothing is made where others could reach it.
+      EXPECT_FALSE(fs::exists(test.folder));
+    }
+  }
+}
+
+TEST_F(PlatformFiles, PrivateFolderIsRefusedBelowAFolderOthersMayChangeWhereverTheLinksLead) {
+  const std::string top = directory_.Path();
+  const std::string open = Folder("open", 0777);
+  const std::string deep = open + "/deep";
+  fs::create_directory(deep);
+  Folder("sticky", 01777);
+  Folder("readable", 0755);
+  Link("to-open", open);
+  Link("to-deep", deep);
+  Link("to-sticky", "sticky");
+  const std::string openRefusal = ", which every user may write (mode 777, not sticky): refused";
+  ExpectMadeOrRefused({
+      {open + "/config/mireloui", open + "/config/mireloui is below " + open + openRefusal},
+      {top + "/sticky/config/mireloui", ""},
+      {top + "/readable/config/mireloui", ""},
+      {top + "/to-sticky/config/mireloui", ""},
+      // A link of the user's own leads below the open folder: the folders it leads through count.
+      {top + "/to-open/config/mireloui", top + "/to-open/config/mireloui is below " + open + openRefusal},
+      // ".." after a link goes up from where the link led, as the system takes it, not to the top.
+      {top + "/to-deep/../config/mireloui",
+       top + "/to-deep/../config/mireloui is below " + open + openRefusal},
+  });
+}
+
+TEST_F(PlatformFiles, PrivateFolderIsRefusedBelowAFolderOrLinkOfAnotherUserOrOfAGroupWithOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give folders and links to other users and groups";
+  const passwd* other = ::getpwuid(kOtherUser);
+  if (other == nullptr) GTEST_SKIP() << "the user database has no user " << kOtherUser;
+  const gid_t othersGroup = other->pw_gid;  // its primary group: it holds that user
+  const std::string theirs = Folder("theirs", 0755, kOtherUser);
+  const std::string theirsSticky = Folder("theirs-sticky", 01777, kOtherUser);
+  const std::string rootGroup = Folder("root-group", 0775, 0, 0);
+  const std::string sharedGroup = Folder("shared-group", 0775, 0, othersGroup);
+  const std::string theirLink = Link("their-link", Folder("linked", 0755));
+  ASSERT_EQ(::lchown(theirLink.c_str(), kOtherUser, kOtherUser), 0);
+  const std::string uid = std::to_string(kOtherUser);
+  ExpectMadeOrRefused({
+      {theirs + "/config",
+       theirs + "/config is below " + theirs + ", which belongs to another user (uid " + uid + "): refused"},
+      {theirsSticky + "/config", theirsSticky + "/config is below " + theirsSticky +
+                                     ", which belongs to another user (uid " + uid + "): refused"},
+      {rootGroup + "/config", ""},
+      {sharedGroup + "/config", sharedGroup + "/config is below " + sharedGroup + ", which its group (gid " +
+                                    std::to_string(othersGroup) +
+                                    ") may write, and the group holds other users (mode 775): refused"},
+      {theirLink + "/config", theirLink + "/config is reached through " + theirLink +
+                                  ", a symbolic link of another user (uid " + uid + "): refused"},
+  });
 }
 
 TEST_F(PlatformFiles, PrivateFileIsCreatedOnceWholeAndForTheOwner) {

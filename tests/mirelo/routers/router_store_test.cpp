@@ -173,6 +173,20 @@ TEST_F(RouterStoreTest, AFileOthersMayUseOrALinkIsNotRead) {
   EXPECT_THAT(RouterStore(link).Load().error.Text(), HasSubstr("symbolic link"));
 }
 
+TEST_F(RouterStoreTest, TheSettingsFolderBelowAFolderEveryUserMayWriteIsRefusedUnlessItIsSticky) {
+  // As when XDG_CONFIG_HOME names such a folder: another user could swap what lies below it.
+  const std::string open = directory_.Path() + "/config";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  EXPECT_EQ(Add(kHome).Text(), "saved routers: " + open + "/mireloui is below " + open +
+                                   ", which every user may write (mode 777, not sticky): refused");
+  EXPECT_FALSE(fs::exists(open + "/mireloui"));
+
+  fs::permissions(open, fs::perms::sticky_bit, fs::perm_options::add);
+  EXPECT_FALSE(Add(kHome));
+  EXPECT_EQ(store_.Load().value, RouterList{kHome});
+}
+
 TEST_F(RouterStoreTest, AChangeWaitsForAnotherChangeAndGivesUpNamingTheLock) {
   ASSERT_FALSE(Add(kHome));
   const std::string before = FileText(path_);
