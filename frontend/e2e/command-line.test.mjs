@@ -39,8 +39,9 @@ describe('command-line screen journey', () => {
     const copyButton = page.getByRole('button', { name: `Копировать: ${title}` });
     await copyButton.focus();
     await page.keyboard.press('Enter');
+    // The button tells this copy apart: the status reads the same after every copy.
+    await copyButton.filter({ hasText: 'Скопировано' }).waitFor();
     await page.getByRole('status').filter({ hasText: 'Команда скопирована' }).waitFor();
-    assert.match(await copyButton.textContent(), /Скопировано/);
     return page.evaluate(() => navigator.clipboard.readText());
   }
 
