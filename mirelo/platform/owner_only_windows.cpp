@@ -10,12 +10,12 @@
 namespace mirelo::platform {
 namespace {
 
-// The user running the program, as the process's token names it.
-class CurrentUser {
+// The user a process runs as, as its token names it.
+class ProcessUser {
  public:
-  CurrentUser() {
+  explicit ProcessUser(HANDLE process) {
     HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == FALSE) return;
+    if (::OpenProcessToken(process, TOKEN_QUERY, &token) == FALSE) return;
     const Handle owned(token);
     DWORD size = 0;
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
@@ -31,6 +31,12 @@ class CurrentUser {
 
  private:
   std::vector<BYTE> buffer_;
+};
+
+// The user running the program.
+class CurrentUser : public ProcessUser {
+ public:
+  CurrentUser() : ProcessUser(::GetCurrentProcess()) {}
 };
 
 // SYSTEM and the administrators may use every file of the machine anyway, as root may on POSIX; the
@@ -116,6 +122,17 @@ Result<Openness> OpennessOf(HANDLE handle, OwnerOnlySecurity::Kind kind, const s
   if (!OwnedByUser(owner, user.Sid())) return {Openness::OtherOwner, {}};
   if (OpenToOthers(list, user.Sid(), kind)) return {Openness::OpenToOthers, {}};
   return {Openness::OwnerOnly, {}};
+}
+
+Result<bool> RunsAsUser(DWORD processId) {
+  const std::string what = "who runs process " + std::to_string(processId);
+  const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process.Valid()) return {false, SystemError("cannot tell", what)};
+  const ProcessUser owner(process.Get());
+  if (owner.Sid() == nullptr) return {false, SystemError("cannot tell", what)};
+  const CurrentUser user;
+  if (user.Sid() == nullptr) return {false, SystemError("read", "the user's identity")};
+  return {::EqualSid(owner.Sid(), user.Sid()) != FALSE, {}};
 }
 
 std::string OwnerOnlyCommand(const std::string& path) {

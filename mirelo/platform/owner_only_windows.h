@@ -42,6 +42,10 @@ enum class Openness {
 // The handle must have been opened with READ_CONTROL.
 Result<Openness> OpennessOf(HANDLE handle, OwnerOnlySecurity::Kind kind, const std::string& path);
 
+// Whether the process with this id runs as the user running this program; an error when the system
+// cannot tell (the process gone, or its token closed to this user, as another user's usually is).
+Result<bool> RunsAsUser(DWORD processId);
+
 // The command that closes a file or folder to everyone but its owner, for error texts.
 std::string OwnerOnlyCommand(const std::string& path);
 

@@ -10,8 +10,9 @@
 namespace mireloui::shell::browserwindow {
 
 // How a second start finds the running program: the first holds a lock in the window folder and
-// listens there for the user's own later starts (a Unix socket on POSIX, for the user alone); a later
-// start asks it to show its window and ends. One implementation per operating system
+// listens there for the user's own later starts (a Unix socket on POSIX; on Windows a named pipe for
+// the user alone, whose server a later start checks is the user's); a later start asks it to show its
+// window and ends. One implementation per operating system
 // (instance_link_posix.cpp, ...).
 class InstanceLink {
  public:
@@ -23,6 +24,8 @@ class InstanceLink {
 
   virtual ~InstanceLink() = default;
   // Answers the asks of later starts on a thread of its own, calling `show` for each, until destroyed.
+  // When later starts cannot reach it (on Windows, another program made the pipe first), it says so on
+  // standard error and answers none; the lock is held all the same.
   virtual void Serve(std::function<mirelo::Error()> show) = 0;
 };
 

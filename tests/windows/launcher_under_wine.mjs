@@ -1,9 +1,10 @@
 // mireloui.exe under Wine with a stand-in browser of ours in place of Edge: the arguments it gets, the
-// one-time ticket, a second start handing over, the page's quit ending the browser, Edge found where
+// one-time ticket, a second start handing over, the page's quit ending the browser, a pipe of the program's
+// name made first by another program (the window opens all the same, and says so), Edge found where
 // Windows registers it, and the program ending with the browser. Wine without a display gives no windows, so the program's polite ask to
 // close the browser's windows finds none and it ends the browser's job instead. The window folder is
 // the Wine user's own (%LOCALAPPDATA%\mireloui), so one run of this test at a time.
-// Usage: node launcher_under_wine.mjs WINE_RUN WINE_PREFIX MIRELOUI_EXE STAND_IN_EXE
+// Usage: node launcher_under_wine.mjs WINE_RUN WINE_PREFIX MIRELOUI_EXE STAND_IN_EXE SQUATTER_EXE
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,7 +13,7 @@ import assert from 'node:assert/strict';
 
 import { run, windowsPath } from './wine_support.mjs';
 
-const [wineRun, winePrefix, mireloui, standIn] = process.argv.slice(2);
+const [wineRun, winePrefix, mireloui, standIn, squatter] = process.argv.slice(2);
 
 const folder = mkdtempSync(join(tmpdir(), 'mireloui-wine-'));
 const record = join(folder, 'record.txt');
@@ -116,6 +117,22 @@ try {
   for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
   const { code: closingCode, errors: closingErrors } = await closing.ended;
   assert.equal(closingCode, 0, closingErrors);
+
+  // Another program makes the pipe first (under the name the first start made): the window opens all
+  // the same, and the program says later starts cannot reach it.
+  const squatting = spawn(wineRun, [winePrefix, squatter], { stdio: ['pipe', 'pipe', 'inherit'] });
+  programs.push(squatting);
+  await new Promise((resolve, reject) => {
+    squatting.stdout.on('data', (chunk) => chunk.includes('ready') && resolve());
+    squatting.on('exit', (code) => reject(new Error(`the squatter ended with ${code}`)));
+  });
+  const squatted = await startWindow();
+  for (const pid of standInProcesses()) process.kill(Number(pid), 'SIGKILL');
+  const { code: squattedCode, errors: squattedErrors } = await squatted.ended;
+  assert.equal(squattedCode, 0, squattedErrors);
+  assert.match(squattedErrors, /another program made the pipe by which later starts find this window first/);
+  squatting.stdin.end();
+  await untilStandInsGone();
   console.log('mireloui.exe with a stand-in browser under Wine: passed');
 } finally {
   await run(wineRun, [winePrefix, 'reg', 'delete', edgeKey, '/f']);

@@ -5,6 +5,7 @@
 
 #include "mirelo/platform/files.h"
 #include "mirelo/platform/home.h"
+#include "mirelo/platform/owner_only_windows.h"
 #include "mirelo/platform/support_windows.h"
 #include "tests/mirelo/platform/windows_folder.h"
 
@@ -114,6 +115,35 @@ TEST(KnownFolders, AreTheProfileAndRoamingApplicationDataInUtf8) {
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(folder.value, Utf8(expected));
   }
+}
+
+// Whom a process runs as: this program's processes are the user's; one that cannot be asked is an
+// error naming it, never taken for the user's.
+TEST(ProcessUser, TellsTheUsersOwnProcessesAndNamesOneThatCannotBeAsked) {
+  const auto self = mirelo::platform::RunsAsUser(::GetCurrentProcessId());
+  ASSERT_FALSE(self.error) << self.error.Text();
+  EXPECT_TRUE(self.value);
+
+  wchar_t program[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_list_tests";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &child));
+  const auto running = mirelo::platform::RunsAsUser(child.dwProcessId);
+  ::TerminateProcess(child.hProcess, 0);
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  ASSERT_FALSE(running.error) << running.error.Text();
+  EXPECT_TRUE(running.value);
+
+  // Process 0, the system's idle process, opens to no one.
+  const auto closed = mirelo::platform::RunsAsUser(0);
+  ASSERT_TRUE(closed.error);
+  EXPECT_THAT(closed.error.Text(), HasSubstr("cannot tell who runs process 0"));
 }
 
 }  // namespace
