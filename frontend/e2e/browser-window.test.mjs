@@ -3,7 +3,7 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -40,6 +40,21 @@ async function debuggingPort(profile, program) {
   throw new Error(`the browser opened no debugging port within ${START_BOUND_MS} ms`);
 }
 
+/** The --app= arguments of the browser processes on the profile, as any local user reads them. */
+function browserAppArguments(profile) {
+  return readdirSync('/proc')
+    .filter((entry) => /^\d+$/.test(entry))
+    .map((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      } catch {
+        return []; // gone meanwhile
+      }
+    })
+    .filter((words) => words.includes(`--user-data-dir=${profile}`))
+    .flatMap((words) => words.filter((word) => word.startsWith('--app=')));
+}
+
 describe('the program window as a browser application window', () => {
   let sim;
   let program;
@@ -48,6 +63,7 @@ describe('the program window as a browser application window', () => {
   let page;
   const output = [];
   let confPath;
+  let profile;
 
   before(async () => {
     sim = await startRouterSim(['--wireguard', '2']);
@@ -58,13 +74,15 @@ describe('the program window as a browser application window', () => {
     });
     for (const stream of [program.stdout, program.stderr]) stream.on('data', (chunk) => output.push(chunk.toString()));
     ended = new Promise((done) => program.once('exit', (code, signal) => done({ code, signal })));
-    const port = await debuggingPort(join(home, 'cache', 'mireloui', 'browser-profile'), program);
+    profile = join(home, 'cache', 'mireloui', 'browser-profile');
+    const port = await debuggingPort(profile, program);
     // xdotool answers the file dialog on the program's display.
     [process.env.DISPLAY, process.env.XAUTHORITY] = readFileSync(join(home, 'display'), 'utf8').trim().split(' ');
     confPath = writeAwgConf(home, 'office-vpn.conf', { address: '10.8.0.2/32', endpoint: '198.51.100.7:51820', asc: { Jc: 4 } });
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
     const context = browser.contexts()[0];
-    page = context.pages().find((candidate) => candidate.url().startsWith('http://127.0.0.1:')) ?? (await context.waitForEvent('page'));
+    // The browser starts on the program's start page, which sends it on to the page's one-time address.
+    page = context.pages()[0] ?? (await context.waitForEvent('page'));
     await page.waitForURL(/^http:\/\/127\.0\.0\.1:\d+\/$/);
   });
 
@@ -74,6 +92,10 @@ describe('the program window as a browser application window', () => {
   });
 
   test('opens the page behind its one-time address and lists the interfaces', async () => {
+    // Every local user may read a command line: the browser's names its start page, never the ticket.
+    const appArguments = browserAppArguments(profile);
+    assert.ok(appArguments.length > 0, 'no browser process with an --app= argument');
+    for (const argument of appArguments) assert.match(argument, /^--app=file:\/\/\/\S+\/start-pages\/1\.html$/);
     await press(page, 'Список WG интерфейсов');
     await connectTo(page, sim.url, SIM_PASSWORD);
     await dialogClosed(page);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "shell/browserwindow/browser_window_context.h"
 #include "shell/browserwindow/child_process.h"
 #include "shell/browserwindow/instance_link.h"
+#include "shell/browserwindow/start_page.h"
 #include "shell/devserver/server.h"
 #include "shell/devserver/session_gate.h"
 #include "shell/devserver/socket_calls.h"
@@ -45,27 +47,32 @@ mirelo::Error NoBrowser(const mirelo::Error& tabFailure) {
       browsers, tabFailure.Text(), browsers);
 }
 
-// What the windows of one run share: the browser (none: the default browser, in a tab), its profile
-// and the server's session.
+// What the windows of one run share: the browser (none: the default browser, in a tab), its profile,
+// the folder of the start pages and the server's sessions.
 class WindowOpener {
  public:
-  WindowOpener(std::optional<std::string> browser, std::string profile, std::string address, WindowSize size,
-               devserver::SessionGate& gate)
+  WindowOpener(std::optional<std::string> browser, std::string profile, std::string startPages,
+               std::string address, WindowSize size, devserver::SessionGate& gate)
       : browser_(std::move(browser)),
         profile_(std::move(profile)),
+        startPages_(std::move(startPages)),
         address_(std::move(address)),
         size_(size),
         gate_(gate) {}
 
   bool InTab() const { return !browser_; }
 
-  // Starts the browser on a fresh ticket. With the profile in use, the browser hands the address to
-  // the one that runs, which shows it, and ends. In a tab of the default browser there is no process
-  // of ours to watch: nullptr.
+  // Starts the browser on a start page that forwards it with a fresh ticket; the page goes once the
+  // ticket is spent. With the profile in use, the browser hands the address to the one that runs,
+  // which shows it, and ends. In a tab of the default browser there is no process of ours to watch:
+  // nullptr.
   mirelo::Result<std::unique_ptr<ChildProcess>> Open() const {
-    const mirelo::Result<std::string> ticket = gate_.NewTicket();
+    const std::string page = fmt::format("{}/{}.html", startPages_, ++pagesWritten_);
+    const mirelo::Result<std::string> ticket = gate_.NewTicket([page] { RemoveStartPage(page); });
     if (ticket.error) return {nullptr, ticket.error};
-    const std::string opening = address_ + (devserver::SessionGate::kExchangePrefix + 1) + ticket.value;
+    const std::string forwardTo = address_ + (devserver::SessionGate::kExchangePrefix + 1) + ticket.value;
+    if (const mirelo::Error failure = WriteStartPage(page, forwardTo)) return {nullptr, failure};
+    const std::string opening = FileUrl(page);
     if (InTab()) {
       const mirelo::Error failure = OpenInDefaultBrowser(opening);
       return {nullptr, failure ? NoBrowser(failure) : failure};
@@ -82,9 +89,12 @@ class WindowOpener {
  private:
   std::optional<std::string> browser_;
   std::string profile_;
+  std::string startPages_;
   std::string address_;
   WindowSize size_;
   devserver::SessionGate& gate_;
+  // Open() runs on the main thread, and later on the instance link's for a start that asks for the window.
+  mutable std::atomic<int> pagesWritten_{0};
 };
 
 // The running program's answer to a later start: the window shown again through a second browser
@@ -142,14 +152,15 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
 
   devserver::StopSignal stop;
   if (!stop.Ready()) return CannotShow(options, mirelo::Error::New("cannot set up the stop signal"));
-  mirelo::Result<std::unique_ptr<devserver::SessionGate>> gate = devserver::SessionGate::Make();
-  if (gate.error) return CannotShow(options, gate.error);
+  const mirelo::Result<std::string> startPages = PrepareStartPages(folder.value);
+  if (startPages.error) return CannotShow(options, startPages.error);
+  devserver::SessionGate gate(options.sessions);
   devserver::EventStream events;
   BrowserWindowContext context(options.openFileDialog, stop, events);
   if (options.onStartup) options.onStartup(context);
   const Dispatcher dispatcher(options.bound, context);
   devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin});
-  server.AdmitBySession(*gate.value);
+  server.AdmitBySession(gate);
   const mirelo::Result<int> port = server.Bind(devserver::ParseLoopbackAddress(kListenAddress).value);
   if (port.error) return CannotShow(options, port.error);
   std::thread serving([&server, &stop] {
@@ -157,8 +168,8 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
     stop.Request();
   });
 
-  const WindowOpener opener(browser.value, folder.value + "/browser-profile",
-                            fmt::format("http://127.0.0.1:{}/", port.value), options.size, *gate.value);
+  const WindowOpener opener(browser.value, folder.value + "/browser-profile", startPages.value,
+                            fmt::format("http://127.0.0.1:{}/", port.value), options.size, gate);
   mirelo::Result<std::unique_ptr<ChildProcess>> window = opener.Open();
   std::thread watching;
   if (window.error) {
@@ -172,6 +183,7 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
     link.value->Serve([&opener, &options] { return ShowAgain(opener, options.handOverWithin); });
   }
   stop.Wait();
+  gate.EndAll();  // the sessions end with the run: no call starts any more
   // One bound for the whole end, counted from the stop: what the browser takes of it, the calls lack.
   const auto endBy = std::chrono::steady_clock::now() + options.stopWithin;
   if (!window.error) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "shell/browserwindow/browser_arguments.h"
+#include "shell/devserver/session_gate.h"
 #include "shell/method_table.h"
 #include "shell/run_context.h"
 
@@ -29,15 +30,18 @@ struct BrowserWindowOptions {
   std::chrono::milliseconds unheldWithin{std::chrono::seconds(60)};
   // A later start's wait for the running program's answer.
   std::chrono::milliseconds handOverWithin{std::chrono::seconds(10)};
+  // How long a window's ticket and an unheld session last.
+  devserver::SessionTiming sessions;
 };
 
 // The program window as a browser's application window: serves the page and the bound methods on
-// loopback as the web mode does, admitting only the session that the browser's first load opens,
-// and runs until that browser ends, the page quits or a stop signal comes; then the browser is ended
-// too. Without such a browser the page opens in a tab of the default browser, and the run also ends
-// when no page has held its progress stream for `unheldWithin`. A start while another runs for the user asks
-// that one to show its window and ends. The process exit status: 0 after a normal end or a hand-over, 1 when
-// the window cannot be shown, whose reason goes to standard error and to `showFailure` alike.
+// loopback as the web mode does, admitting only the sessions that the browser's pages open with their
+// one-time tickets (see devserver::SessionGate), and runs until that browser ends, the page quits or a stop
+// signal comes; then the browser is ended too. Without such a browser the page opens in a tab of the default
+// browser, and the run also ends when no page has held its progress stream for `unheldWithin`. A start while
+// another runs for the user asks that one to show its window and ends. The process exit status: 0 after a
+// normal end or a hand-over, 1 when the window cannot be shown, whose reason goes to standard error and to
+// `showFailure` alike.
 int RunBrowserWindow(const BrowserWindowOptions& options);
 
 }  // namespace mireloui::shell::browserwindow

@@ -20,12 +20,13 @@ void EventStream::Publish(const std::string& eventJson) {
   published_.notify_all();
 }
 
-void EventStream::Serve(httplib::Response& response, StreamTiming timing) {
+void EventStream::Serve(httplib::Response& response, StreamTiming timing, std::function<void()> whenEnded) {
   auto listener = std::make_shared<Listener>();
   {
     const std::lock_guard lock(mutex_);
     if (closed_) {
       response.status = 503;
+      if (whenEnded) whenEnded();
       return;
     }
     listeners_.push_back(listener);
@@ -44,7 +45,10 @@ void EventStream::Serve(httplib::Response& response, StreamTiming timing) {
         if (message->empty()) return sink.is_writable();
         return sink.write(message->data(), message->size());
       },
-      [this, listener](bool) { Remove(listener); });
+      [this, listener, whenEnded = std::move(whenEnded)](bool) {
+        Remove(listener);
+        if (whenEnded) whenEnded();
+      });
 }
 
 std::optional<std::string> EventStream::Next(Listener& listener, const StreamTiming& timing) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,8 @@ class EventStream {
   // From any thread; never waits for a listener.
   void Publish(const std::string& eventJson);
   // Makes the response a stream of "data: <event>" messages that lasts until the listener goes away
-  // or Close().
-  void Serve(httplib::Response& response, StreamTiming timing = {});
+  // or Close(); `whenEnded` is called once it has ended (or could not start).
+  void Serve(httplib::Response& response, StreamTiming timing = {}, std::function<void()> whenEnded = {});
   // Ends every stream, now and later: the server is stopping.
   void Close();
   // Blocks until no listener has held a stream for `unheld` in a row (counted from the first moment

@@ -105,7 +105,8 @@ class Server::Impl {
   }
 
  private:
-  // Progress events leave the server under the same guards as calls: the page's own origin and the token.
+  // Progress events leave the server under the same guards as calls: the page's own origin and the token
+  // (or the session, which the stream then holds while it lasts: its page is still there).
   void ServeEvents(const httplib::Request& request, httplib::Response& response) const {
     if (request.has_header("Origin") && !guard_->OriginAllowed(request.get_header_value("Origin"))) {
       return Refuse(response, 403, "forbidden: events are sent only to this server's own page");
@@ -116,7 +117,10 @@ class Server::Impl {
     if (!ConnectionThreads::TakeStreamPlace()) {
       return Refuse(response, 503, "busy: every place for a progress stream is taken");
     }
-    events_.Serve(response, limits_.streams);
+    if (sessions_ == nullptr) return events_.Serve(response, limits_.streams);
+    const std::vector<std::uint64_t> held = sessions_->Hold(request.get_header_value("Cookie"));
+    if (held.empty()) return Refuse(response, 403, "forbidden: the session ended just now");
+    events_.Serve(response, limits_.streams, [this, held] { sessions_->Release(held); });
   }
 
   static void ServePageFile(const httplib::Request& request, httplib::Response& response) {
@@ -158,7 +162,8 @@ class Server::Impl {
     const std::optional<std::string> cookie = sessions_->Redeem(request.matches[1]);
     if (!cookie) {
       return Refuse(response, 403,
-                    "forbidden: this window address was used already; start the program again");
+                    "forbidden: this window address was used already or came too late; start the program "
+                    "again");
     }
     response.set_header("Set-Cookie", *cookie);
     response.set_redirect("/", 303);

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "shell/devserver/random_token.h"
 
@@ -33,37 +33,108 @@ std::vector<std::string> CookieValues(std::string_view header, std::string_view 
 
 }  // namespace
 
-mirelo::Result<std::unique_ptr<SessionGate>> SessionGate::Make() {
-  mirelo::Result<std::string> session = RandomToken();
-  if (session.error) return {nullptr, session.error};
-  return {std::unique_ptr<SessionGate>(new SessionGate(std::move(session.value))), {}};
+template <typename Work>
+auto SessionGate::Swept(Work work) {
+  std::vector<std::function<void()>> spent;
+  std::unique_lock lock(mutex_);
+  DropExpired(spent);
+  auto result = work(spent);
+  lock.unlock();
+  CallSpent(spent);
+  return result;
 }
 
-mirelo::Result<std::string> SessionGate::NewTicket() {
+mirelo::Result<std::string> SessionGate::NewTicket(std::function<void()> whenSpent) {
   mirelo::Result<std::string> ticket = RandomToken();
   if (ticket.error) return ticket;
-  const std::lock_guard lock(mutex_);
-  tickets_.insert(ticket.value);
-  return ticket;
+  return Swept([&](std::vector<std::function<void()>>&) -> mirelo::Result<std::string> {
+    if (ended_) return {{}, mirelo::Error::New("the window's run is over: it opens no more pages")};
+    tickets_.push_back({ticket.value, now_(), std::move(whenSpent)});
+    return ticket;
+  });
 }
 
 std::optional<std::string> SessionGate::Redeem(const std::string& ticket) {
-  const std::lock_guard lock(mutex_);
-  for (auto it = tickets_.begin(); it != tickets_.end(); ++it) {
-    if (!SameSecret(ticket, *it)) continue;
-    tickets_.erase(it);
+  mirelo::Result<std::string> secret = RandomToken();
+  if (secret.error) return std::nullopt;
+  return Swept([&](std::vector<std::function<void()>>& spent) -> std::optional<std::string> {
+    const auto taken = std::find_if(tickets_.begin(), tickets_.end(),
+                                    [&](const Ticket& known) { return SameSecret(ticket, known.secret); });
+    if (taken == tickets_.end()) return std::nullopt;
+    spent.push_back(std::move(taken->whenSpent));
+    tickets_.erase(taken);
+    const Session& session = sessions_.emplace_back(
+        Session{.number = ++sessionsMade_, .secret = std::move(secret.value), .unheldSince = now_()});
     // No Max-Age: the cookie lives as long as the browser runs, which the program's run bounds.
-    return fmt::format("{}={}; HttpOnly; SameSite=Strict; Path=/", kCookieName, session_);
-  }
-  return std::nullopt;
+    return fmt::format("{}{}={}; HttpOnly; SameSite=Strict; Path=/", kCookiePrefix, session.number,
+                       session.secret);
+  });
 }
 
-bool SessionGate::Admits(const std::string& cookieHeader) const {
-  bool admitted = false;
-  for (const std::string& value : CookieValues(cookieHeader, kCookieName)) {
-    admitted = SameSecret(value, session_) || admitted;
+bool SessionGate::Admits(const std::string& cookieHeader) {
+  return Swept([&](std::vector<std::function<void()>>&) { return !SessionsIn(cookieHeader).empty(); });
+}
+
+std::vector<std::uint64_t> SessionGate::Hold(const std::string& cookieHeader) {
+  return Swept([&](std::vector<std::function<void()>>&) {
+    std::vector<std::uint64_t> held;
+    for (Session* session : SessionsIn(cookieHeader)) {
+      ++session->streams;
+      held.push_back(session->number);
+    }
+    return held;
+  });
+}
+
+void SessionGate::Release(const std::vector<std::uint64_t>& held) {
+  const std::lock_guard lock(mutex_);
+  for (Session& session : sessions_) {
+    if (std::find(held.begin(), held.end(), session.number) == held.end()) continue;
+    if (--session.streams == 0) session.unheldSince = now_();
   }
-  return admitted;
+}
+
+void SessionGate::EndAll() {
+  std::vector<std::function<void()>> spent;
+  {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    for (Ticket& ticket : tickets_) spent.push_back(std::move(ticket.whenSpent));
+    tickets_.clear();
+    sessions_.clear();
+  }
+  CallSpent(spent);
+}
+
+void SessionGate::DropExpired(std::vector<std::function<void()>>& spent) {
+  const Clock::time_point now = now_();
+  tickets_.remove_if([&](Ticket& ticket) {
+    if (now - ticket.issued <= timing_.ticketWithin) return false;
+    spent.push_back(std::move(ticket.whenSpent));
+    return true;
+  });
+  sessions_.remove_if([&](const Session& session) {
+    return session.streams == 0 && now - session.unheldSince >= timing_.unheldWithin;
+  });
+}
+
+void SessionGate::CallSpent(const std::vector<std::function<void()>>& spent) {
+  for (const std::function<void()>& call : spent) {
+    if (call) call();
+  }
+}
+
+std::vector<SessionGate::Session*> SessionGate::SessionsIn(const std::string& cookieHeader) {
+  std::vector<Session*> found;
+  for (Session& session : sessions_) {
+    const std::vector<std::string> values =
+        CookieValues(cookieHeader, kCookiePrefix + std::to_string(session.number));
+    const bool carried = std::any_of(values.begin(), values.end(), [&](const std::string& value) {
+      return SameSecret(value, session.secret);
+    });
+    if (carried) found.push_back(&session);
+  }
+  return found;
 }
 
 }  // namespace mireloui::shell::devserver

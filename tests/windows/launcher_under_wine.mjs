@@ -1,5 +1,6 @@
-// mireloui.exe under Wine with a stand-in browser of ours in place of Edge: the arguments it gets, the
-// one-time ticket, a second start handing over, the page's quit ending the browser, a pipe of the program's
+// mireloui.exe under Wine with a stand-in browser of ours in place of Edge: the arguments it gets (a
+// start page, never the ticket), the one-time ticket behind it, a second start handing over, the
+// page's quit ending the browser, a pipe of the program's
 // name made first by another program (the window opens all the same, and says so), Edge found where
 // Windows registers it, and the program ending with the browser. Wine without a display gives no windows, so the program's polite ask to
 // close the browser's windows finds none and it ends the browser's job instead. The window folder is
@@ -70,8 +71,8 @@ async function untilStandInsGone() {
   while (standInProcesses().length > 0) await new Promise((resolve) => setTimeout(resolve, 100));
 }
 
-// Starts the program and waits for the stand-in to load the page; the address it was given and the
-// session cookie it got.
+// Starts the program and waits for the stand-in to load the page; the address its start page sent it
+// to and the session cookie it got.
 async function startWindow(environment = env) {
   rmSync(record, { force: true });
   const started = startProgram(environment);
@@ -81,15 +82,19 @@ async function startWindow(environment = env) {
   const [profile, size] = start.slice(1).filter((argument) => !argument.startsWith('--app='));
   assert.match(profile, /^--user-data-dir=C:\\users\\[^\\]+\\AppData\\Local\\mireloui\/browser-profile$/);
   assert.equal(size, '--window-size=800,850');
-  assert.match(app, /^http:\/\/127\.0\.0\.1:\d+\/\S+$/);
-  assert.match(lines[1], /^exchange 303 /);
-  assert.equal(lines[2], 'page 200');
-  return { ...started, app, cookie: lines[1].split(' ')[2].split(';')[0] };
+  // The command line, which every local user may read, names a start page only the user can read.
+  assert.match(app, /^file:\/\/\/C:\/users\/[^/]+\/AppData\/Local\/mireloui\/start-pages\/\d+\.html$/);
+  const opened = lines[1].slice('opened '.length);
+  assert.match(opened, /^http:\/\/127\.0\.0\.1:\d+\/session\/[0-9a-f]{64}$/);
+  assert.ok(!lines[0].includes(opened.split('/').pop()), 'the ticket is not on the command line');
+  assert.match(lines[2], /^exchange 303 mireloui_session_\d+=/);
+  assert.equal(lines[3], 'page 200');
+  return { ...started, opened, cookie: lines[2].split(' ')[2].split(';')[0] };
 }
 
 try {
   const first = await startWindow();
-  const ticketAgain = await fetch(first.app, { redirect: 'manual' });
+  const ticketAgain = await fetch(first.opened, { redirect: 'manual' });
   assert.equal(ticketAgain.status, 403, 'a ticket is used once');
 
   const second = startProgram();
@@ -98,7 +103,7 @@ try {
   assert.match(secondErrors, /the program runs already; its window was brought forward/);
   assert.ok(recordLines().includes('handed-over'), recordLines().join('\n'));
 
-  const quit = await fetch(new URL('/bridge/call', first.app), {
+  const quit = await fetch(new URL('/bridge/call', first.opened), {
     method: 'POST',
     headers: { Cookie: first.cookie },
     body: JSON.stringify({ name: 'runtime.Quit', args: [] }),

@@ -1,8 +1,10 @@
 // A stand-in for the browser that shows the program window on Windows. It records its arguments,
-// loads the address it is given as --app=... (trading the ticket for the cookie as a browser would),
-// and then stays until it is ended. A start on a profile that another stand-in runs on hands over and
-// ends, as the browser does. Every line of its record goes to the file named in STAND_IN_RECORD:
-//   start ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
+// loads the address it is given as --app=... (following a start page and trading the ticket for the
+// cookie as a browser would), and then stays until it is ended. A start on a profile that another
+// stand-in runs on hands over and ends, as the browser does. Every line of its record goes to the
+// file named in STAND_IN_RECORD:
+//   start ARGUMENTS...      handed-over      opened ADDRESS      exchange STATUS SET-COOKIE
+//   page STATUS
 // httplib.h brings winsock2.h, which must come before windows.h.
 #include <httplib.h>
 #include <windows.h>

@@ -384,6 +384,29 @@ async function readEventStream(listener: ProgressListener, stop: AbortSignal, op
   }
 }
 
+/** How long the page waits before it opens its session's stream again. */
+export const SESSION_STREAM_RETRY_MS = 1000;
+
+/**
+ * In the browser window the program keeps the page's session only while the page holds a progress
+ * stream, so the page holds one for its whole life: it opens the stream again whenever it ends, and
+ * gives up once the program refuses it (the session has ended). The desktop window and the web mode,
+ * with its token, have no session to hold. Settles once it gives up.
+ */
+export async function holdSession(retryMs = SESSION_STREAM_RETRY_MS): Promise<void> {
+  if (globalThis.window?.__mireloui || webToken) return;
+  for (;;) {
+    try {
+      const response = await fetch('/bridge/events', { cache: 'no-store' });
+      if (response.status === 403) return;
+      await response.body?.pipeTo(new WritableStream());
+    } catch {
+      // The stream broke off, or the program cannot be reached for now: try again.
+    }
+    await new Promise((resolve) => setTimeout(resolve, retryMs));
+  }
+}
+
 export interface ProgressSubscription {
   /** Settles once events can arrive: the stream is open (or there is none to open). */
   ready: Promise<void>;

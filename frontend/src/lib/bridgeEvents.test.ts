@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { listenToProgress, takeEventMessages, type ProgressEvent } from './bridge';
+import { holdSession, listenToProgress, takeEventMessages, type ProgressEvent } from './bridge';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -47,5 +47,29 @@ describe('listenToProgress in the web mode', () => {
   ])('is ready all the same with %s', async (_case, answer) => {
     vi.stubGlobal('fetch', vi.fn(answer));
     await expect(listenToProgress(() => {}).ready).resolves.toBeUndefined();
+  });
+});
+
+describe('holdSession in the browser window', () => {
+  it('holds a progress stream for the page, opens it again when it ends, and gives up once refused', async () => {
+    const answers = [
+      () => Promise.reject(new TypeError('network error')),
+      async () => new Response(': keep-alive\n\n', { status: 200 }),
+      async () => new Response('busy', { status: 503 }),
+      async () => new Response('forbidden', { status: 403 }),
+    ];
+    const fetched = vi.fn((_address: string) => answers.shift()!());
+    vi.stubGlobal('fetch', fetched);
+    await holdSession(0);
+    expect(fetched.mock.calls.map(([address]) => address)).toEqual(Array(4).fill('/bridge/events'));
+    expect(answers).toEqual([]);
+  });
+
+  it('holds none in the desktop window', async () => {
+    const fetched = vi.fn();
+    vi.stubGlobal('fetch', fetched);
+    vi.stubGlobal('window', { __mireloui: { call: async () => null } });
+    await holdSession(0);
+    expect(fetched).not.toHaveBeenCalled();
   });
 });

@@ -4,7 +4,6 @@
 
 #include "mirelo/platform/files.h"
 #include "shell/browserwindow/browser_arguments.h"
-#include "shell/devserver/session_gate.h"
 #include "tests/support/temp_directory.h"
 
 namespace mireloui::shell::browserwindow {
@@ -32,26 +31,6 @@ TEST(BrowserProfile, AProfileNeverUsedStaysEmptyAndDamagedPreferencesStayAsTheyA
     EXPECT_TRUE(MarkLastExitClean(profile.Path())) << damaged;
     EXPECT_EQ(mirelo::platform::ReadWholeFile(preferences).value, damaged);
   }
-}
-
-TEST(SessionGate, AdmitsOnlyTheSessionCookieItself) {
-  const auto gate = shell::devserver::SessionGate::Make().value;
-  const std::string ticket = gate->NewTicket().value;
-  const std::string setCookie = gate->Redeem(ticket).value_or("");
-  const std::string cookie = setCookie.substr(0, setCookie.find(';'));
-  const std::string session = cookie.substr(cookie.find('=') + 1);
-  const std::vector<std::pair<std::string, bool>> headers = {
-      {cookie, true},
-      {"a=1; " + cookie + "; b=2", true},
-      {"a=1;" + cookie, true},
-      {"", false},
-      {"mireloui_session=", false},
-      {"mireloui_session=" + session + "0", false},
-      {"xmireloui_session=" + session, false},
-      {"other=" + session, false},
-      {"mireloui_session=" + std::string(session.size(), '0'), false},
-  };
-  for (const auto& [header, admitted] : headers) EXPECT_EQ(gate->Admits(header), admitted) << header;
 }
 
 }  // namespace

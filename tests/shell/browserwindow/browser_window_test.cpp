@@ -1,9 +1,14 @@
 // mireloui --browser-window with the stand-in browser in place of Chromium.
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -11,6 +16,7 @@
 #include <thread>
 
 #include "mirelo/platform/files.h"
+#include "tests/shell/browserwindow/stand_in_page.h"
 #include "tests/shell/devserver/devserver_process.h"
 #include "tests/shell/devserver/silent_route_job.h"
 #include "tests/shell/devserver/stop_bound.h"
@@ -21,9 +27,12 @@ namespace {
 
 using nlohmann::json;
 using ::testing::Contains;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::MatchesRegex;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream stream(line);
@@ -78,18 +87,18 @@ class BrowserWindowTest : public ::testing::Test {
   std::vector<std::unique_ptr<DevServerProcess>> programs_;
 };
 
-// The page's address as the browser got it: server and the one-time ticket's path.
+// The page's address as the browser's start page sent it on: server and the one-time ticket's path.
 struct Opened {
   std::string host;
   int port = 0;
   std::string ticketPath;
 };
 
-Opened AppAddress(const std::string& startLine) {
-  static const std::regex kApp(R"(--app=http://(127\.0\.0\.1):(\d+)(/session/[0-9a-f]{64}))");
+Opened AppAddress(const std::string& openedLine) {
+  static const std::regex kApp(R"(opened http://(127\.0\.0\.1):(\d+)(/session/[0-9a-f]{64}))");
   std::smatch parts;
-  if (!std::regex_search(startLine, parts, kApp)) {
-    ADD_FAILURE() << "no app address in: " << startLine;
+  if (!std::regex_match(openedLine, parts, kApp)) {
+    ADD_FAILURE() << "no page address in: " << openedLine;
     return {};
   }
   return {parts[1], std::stoi(parts[2]), parts[3]};
@@ -110,13 +119,16 @@ TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
   DevServerProcess& program = Start();
   const std::vector<std::string> lines = RecordOnce("page");
   const std::string start = Line(lines, "start");
-  EXPECT_THAT(Words(start),
-              IsSupersetOf({"--user-data-dir=" + Profile(), std::string("--window-size=800,850"),
-                            std::string("--no-first-run"), std::string("--hide-crash-restore-bubble")}));
-  const Opened opened = AppAddress(start);
+  const std::string startPage = folder_.Path() + "/cache/mireloui/start-pages/1.html";
+  EXPECT_THAT(Words(start), IsSupersetOf({"--app=file://" + startPage, "--user-data-dir=" + Profile(),
+                                          std::string("--window-size=800,850"), std::string("--no-first-run"),
+                                          std::string("--hide-crash-restore-bubble")}));
+  EXPECT_FALSE(std::filesystem::exists(startPage)) << "gone once its ticket was taken";
+  const Opened opened = AppAddress(Line(lines, "opened"));
   const std::string exchange = Line(lines, "exchange");
   EXPECT_THAT(exchange,
-              MatchesRegex("exchange 303 mireloui_session=[0-9a-f]{64}; HttpOnly; SameSite=Strict; Path=/"));
+              MatchesRegex("exchange 303 mireloui_session_1=[0-9a-f]{64}; HttpOnly; SameSite=Strict; "
+                           "Path=/"));
   EXPECT_EQ(Line(lines, "page"), "page 200");
   const std::string cookie = SessionCookie(exchange);
 
@@ -131,7 +143,7 @@ TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
       {{}, 403},
       {{{"X-Bridge-Token", ""}}, 403},
       {{{"X-Bridge-Token", session}}, 403},
-      {{{"Cookie", "mireloui_session=" + std::string(64, '0')}}, 403},
+      {{{"Cookie", "mireloui_session_1=" + std::string(64, '0')}}, 403},
       {{{"Cookie", "other=1; " + cookie}}, 200},
   };
   for (const auto& [headers, status] : calls) {
@@ -149,6 +161,75 @@ TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
   EXPECT_EQ(quit->status, 200);
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_THAT(RecordOnce("asked-to-end"), Contains("asked-to-end"));
+}
+
+// What another local user can read of a process: its command line (open to all), and its
+// environment (open to its owner), with the words' ends as spaces; empty where it may not read.
+std::string ProcessText(pid_t process) {
+  std::string text;
+  for (const char* part : {"cmdline", "environ"}) {
+    const mirelo::Result<std::string> read =
+        mirelo::platform::ReadWholeFile("/proc/" + std::to_string(process) + "/" + part);
+    text += (read.error ? "" : read.value) + " ";
+  }
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+// Another user who watches the process list, in a child that has become user `nobody` for good: reads
+// the browser's command line and environment, any start page an --app= there names, and tries every
+// 64-digit hexadecimal word in them as a ticket on the program's port. The child's exit status: 0 when
+// nothing opened a session, 1 when something did, 2 when it could not become the other user.
+int TryAsAnotherUser(pid_t browser, int port) {
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+        ::setuid(0) == 0) {
+      ::_exit(2);
+    }
+    std::string seen = ProcessText(browser);
+    const std::string app = OptionValue(Words(seen), "--app=");
+    if (app.starts_with("file://")) seen += " " + ForwardedAddress(app);
+    static const std::regex kHex64("[0-9a-f]{64}");
+    httplib::Client client("127.0.0.1", port);
+    for (auto word = std::sregex_iterator(seen.begin(), seen.end(), kHex64); word != std::sregex_iterator();
+         ++word) {
+      const httplib::Result exchange = client.Get("/session/" + word->str());
+      if (exchange && exchange->has_header("Set-Cookie")) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The port of the window's server, from the program's line that names it.
+int ServerPort(DevServerProcess& program) {
+  static const std::regex kServing(R"(mireloui: the window is .* on http://127\.0\.0\.1:(\d+)/)");
+  for (std::string line = program.ReadErrorLine(); !line.empty(); line = program.ReadErrorLine()) {
+    std::smatch parts;
+    if (std::regex_match(line, parts, kServing)) return std::stoi(parts[1]);
+  }
+  ADD_FAILURE() << "the program named no server";
+  return 0;
+}
+
+// The browser is slow to load its page here, so a ticket on its command line would still be good.
+TEST_F(BrowserWindowTest, AnotherUserWhoReadsTheBrowsersProcessFindsNoWayIn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user takes root; run the tests as root, as CI does";
+  const std::string release = folder_.Path() + "/release";
+  DevServerProcess& program = Start({"STAND_IN_HOLD=" + release});
+  const pid_t browser = std::stoi(Words(Line(RecordOnce("start"), "start"))[1]);
+  EXPECT_EQ(TryAsAnotherUser(browser, ServerPort(program)), 0);
+
+  ASSERT_FALSE(mirelo::platform::ReplacePrivateFile(release, ""));
+  const std::vector<std::string> lines = RecordOnce("page");
+  EXPECT_THAT(Line(lines, "exchange"), StartsWith("exchange 303 "));
+  EXPECT_EQ(Line(lines, "page"), "page 200");
+  const std::string ticket = AppAddress(Line(lines, "opened")).ticketPath.substr(std::strlen("/session/"));
+  EXPECT_THAT(ProcessText(browser), Not(HasSubstr(ticket))) << "read as the browser's own user";
 }
 
 TEST_F(BrowserWindowTest, TheProgramEndsWhenItsBrowserEnds) {
@@ -174,7 +255,7 @@ TEST_F(BrowserWindowTest, TheBrowserEndsWithTheProgramEvenWhenItIsKilled) {
 TEST_F(BrowserWindowTest, ABrowserThatDoesNotEndAndARouterGoneSilentShareOneStopBound) {
   DevServerProcess& program = Start({"STAND_IN_DEAF=1"});
   const std::vector<std::string> lines = RecordOnce("page");
-  const Opened opened = AppAddress(Line(lines, "start"));
+  const Opened opened = AppAddress(Line(lines, "opened"));
   const httplib::Headers session{{"Cookie", SessionCookie(Line(lines, "exchange"))}};
   httplib::Client client(opened.host, opened.port);
   const SilentRouteJob job(
@@ -187,21 +268,33 @@ TEST_F(BrowserWindowTest, ABrowserThatDoesNotEndAndARouterGoneSilentShareOneStop
   EXPECT_EQ(end.status, 0) << "running " << end.took.count() << " ms after SIGTERM";
 }
 
-TEST_F(BrowserWindowTest, ASecondStartShowsTheRunningWindowWithAFreshTicketAndEnds) {
+TEST_F(BrowserWindowTest, ASecondStartShowsTheRunningWindowWithAFreshTicketForASessionOfItsOwnAndEnds) {
   DevServerProcess& first = Start();
-  const std::string firstStart = Line(RecordOnce("page"), "start");
+  const std::vector<std::string> firstLines = RecordOnce("page");
+  const Opened firstOpened = AppAddress(Line(firstLines, "opened"));
+  const std::string firstCookie = SessionCookie(Line(firstLines, "exchange"));
   DevServerProcess& second = Start();
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_THAT(second.ReadErrorLine(), HasSubstr("brought forward"));
-  const std::vector<std::string> lines = RecordOnce("handed-over");
-  const std::string handOver = Line(lines, "start");
-  EXPECT_NE(handOver, firstStart);
-  const Opened opened = AppAddress(handOver);
-  EXPECT_EQ(opened.port, AppAddress(firstStart).port) << "the running program's server";
+  // The running browser is handed the new start page, and loads it: the test does here what it would.
+  const std::string handOver = Line(RecordOnce("handed-over"), "start");
+  const std::string handedPage = OptionValue(Words(handOver), "--app=");
+  EXPECT_THAT(handedPage, EndsWith("/start-pages/2.html"));
+  const Opened opened = AppAddress("opened " + ForwardedAddress(handedPage));
+  EXPECT_EQ(opened.port, firstOpened.port) << "the running program's server";
+  EXPECT_NE(opened.ticketPath, firstOpened.ticketPath);
   httplib::Client client(opened.host, opened.port);
   const httplib::Result exchange = client.Get(opened.ticketPath);
   ASSERT_TRUE(exchange);
   EXPECT_EQ(exchange->status, 303);
+  const std::string setCookie = exchange->get_header_value("Set-Cookie");
+  const std::string secondCookie = setCookie.substr(0, setCookie.find(';'));
+  EXPECT_THAT(secondCookie, StartsWith("mireloui_session_2="));
+  for (const std::string& cookie : {firstCookie, secondCookie}) {
+    const httplib::Result reply = Call(client, "App.ShowWgInterfaces", {{"Cookie", cookie}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << cookie;
+  }
 
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(), 0);

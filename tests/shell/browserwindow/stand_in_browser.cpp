@@ -1,11 +1,13 @@
 // A stand-in for the browser that shows the program window. It records its arguments, loads the
-// address it is given as --app=... (trading the ticket for the cookie as a browser would), and then
-// stays until it is asked to end (SIGTERM: the program closes its window) or leaves (SIGUSR1: the
-// user closed the browser). A start on a profile that another stand-in runs on hands over and ends,
-// as the browser does. With STAND_IN_DEAF set it does not end when asked (only SIGUSR1 or SIGKILL end
-// it), as a browser that hangs. Every line of its record goes to the file named in STAND_IN_RECORD:
-//   start PID ARGUMENTS...      handed-over      exchange STATUS SET-COOKIE      page STATUS
-//   asked-to-end      left
+// address it is given as --app=... (following a start page and trading the ticket for the cookie as a
+// browser would), and then stays until it is asked to end (SIGTERM: the program closes its window) or
+// leaves (SIGUSR1: the user closed the browser). A start on a profile that another stand-in runs on
+// hands over and ends, as the browser does. With STAND_IN_DEAF set it does not end when asked (only
+// SIGUSR1 or SIGKILL end it), as a browser that hangs; with STAND_IN_HOLD set it loads nothing until
+// the file that names exists, as a browser slow to start. Every line of its record goes to the file
+// named in STAND_IN_RECORD:
+//   start PID ARGUMENTS...      handed-over      opened ADDRESS      exchange STATUS SET-COOKIE
+//   page STATUS      asked-to-end      left
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +40,20 @@ bool FirstOnProfile(const std::string& profile) {
   return lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;  // kept open until the process ends
 }
 
+// With STAND_IN_HOLD: waits until its file exists; false when the stand-in was ended meanwhile.
+bool WaitForRelease(const sigset_t& ends) {
+  const char* hold = std::getenv("STAND_IN_HOLD");
+  const timespec pause{.tv_sec = 0, .tv_nsec = 20'000'000};
+  while (hold != nullptr && ::access(hold, F_OK) != 0) {
+    const int signal = sigtimedwait(&ends, nullptr, &pause);
+    if (signal > 0) {
+      Record(signal == SIGTERM ? "asked-to-end" : "left");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +74,7 @@ int main(int argc, char** argv) {
     Record("handed-over");
     return 0;
   }
+  if (!WaitForRelease(ends)) return 0;
   mireloui::testing::LoadPage(mireloui::testing::OptionValue(arguments, "--app="), Record);
   sigset_t heard = ends;
   if (std::getenv("STAND_IN_DEAF") != nullptr) sigdelset(&heard, SIGTERM);  // stays blocked, never taken
