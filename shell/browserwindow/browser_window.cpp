@@ -159,7 +159,7 @@ int RunBrowserWindow(const BrowserWindowOptions& options) {
   BrowserWindowContext context(options.openFileDialog, stop, events);
   if (options.onStartup) options.onStartup(context);
   const Dispatcher dispatcher(options.bound, context);
-  devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin});
+  devserver::Server server(dispatcher, "", events, {.stopWithin = options.stopWithin, .program = "mireloui"});
   server.AdmitBySession(gate);
   const mirelo::Result<int> port = server.Bind(devserver::ParseLoopbackAddress(kListenAddress).value);
   if (port.error) return CannotShow(options, port.error);

@@ -10,7 +10,7 @@ void BoundedHttpServer::StopWithin(std::chrono::milliseconds within) {
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t socket) {
-  if (!UseWithoutBlocking(socket)) {
+  if (!admits_(socket) || !UseWithoutBlocking(socket)) {
     ShutDownAndClose(socket);
     return false;
   }
@@ -28,9 +28,15 @@ bool BoundedHttpServer::process_and_close_socket(socket_t socket) {
     if (head == ConnectionStream::Head::TooLarge)
       stream.Refuse("431 Request Header Fields Too Large", headBy);
     if (head != ConnectionStream::Head::Complete) break;
+    stream.ReadsBy(ConnectionStream::Clock::now() + bodyWithin_);
     bool clientCloses = false;
     const bool lastOne = served + 1 == keep_alive_max_count_;
-    if (!process_request(stream, lastOne, clientCloses, nullptr) || clientCloses) break;
+    if (!process_request(stream, lastOne, clientCloses, nullptr) || clientCloses) {
+      // A request answered without reading its body ends its connection; what the client still sends
+      // of that body is let in until the head's deadline, so that the answer reaches it.
+      stream.Linger(headBy);
+      break;
+    }
     turn = ConnectionStream::Clock::now();
   }
   ShutDownAndClose(socket);

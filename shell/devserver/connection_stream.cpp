@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr std::size_t kReadChunk = 4096;
-// What a refused client may still send before its connection is closed anyway.
-constexpr std::size_t kMostDrained = 64 * 1024;
+// What a refused client may still send before its connection is closed anyway: more than a call's
+// largest body (1 MiB), so that a client that reads the answer only once it has sent its body gets it.
+constexpr std::size_t kMostDrained = 2 * 1024 * 1024;
 
 int MillisecondsUntil(ConnectionStream::Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ConnectionStream::Clock::now());
@@ -43,6 +44,7 @@ ConnectionStream::Head ConnectionStream::ReadHead(Clock::time_point firstByteBy,
   // A pipelined request may already be here behind the previous one.
   buffered_.erase(0, taken_);
   taken_ = 0;
+  readsBy_ = Clock::time_point::max();
   scanned_ = 0;
   lines_ = 0;
   for (;;) {
@@ -71,10 +73,14 @@ void ConnectionStream::Refuse(std::string_view statusLine, Clock::time_point lin
   const std::string answer =
       "HTTP/1.1 " + std::string(statusLine) + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   write(answer.data(), answer.size());
+  Linger(lingerUntil);
+}
+
+void ConnectionStream::Linger(Clock::time_point until) {
   ShutDownSending(socket_);
   std::size_t drained = 0;
   std::array<char, kReadChunk> chunk{};
-  while (drained < kMostDrained && WaitFor(Direction::Receive, lingerUntil, true) == Wait::Ready) {
+  while (drained < kMostDrained && WaitFor(Direction::Receive, until, true) == Wait::Ready) {
     const ssize_t got = ReceiveSome(socket_, chunk.data(), chunk.size());
     if (got <= 0 && !(got < 0 && LastCallMayBeRetried())) return;
     drained += static_cast<std::size_t>(std::max<ssize_t>(got, 0));
@@ -82,8 +88,7 @@ void ConnectionStream::Refuse(std::string_view statusLine, Clock::time_point lin
 }
 
 bool ConnectionStream::is_readable() const {
-  return taken_ < buffered_.size() ||
-         WaitFor(Direction::Receive, Clock::now() + readTimeout_, false) == Wait::Ready;
+  return taken_ < buffered_.size() || WaitFor(Direction::Receive, ReadWaitEnd(), false) == Wait::Ready;
 }
 
 bool ConnectionStream::is_writable() const {
@@ -98,7 +103,7 @@ ssize_t ConnectionStream::read(char* into, size_t size) {
     return static_cast<ssize_t>(count);
   }
   for (;;) {
-    if (WaitFor(Direction::Receive, Clock::now() + readTimeout_, false) != Wait::Ready) return -1;
+    if (WaitFor(Direction::Receive, ReadWaitEnd(), false) != Wait::Ready) return -1;
     const ssize_t got = ReceiveSome(socket_, into, size);
     if (got >= 0 || !LastCallMayBeRetried()) return got;
   }

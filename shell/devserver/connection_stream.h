@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -35,10 +36,15 @@ class ConnectionStream final : public httplib::Stream {
   // Gathers the next request's line and headers: its first byte by `firstByteBy`, the whole of it by
   // `headBy`. Gone: the client left, or sent nothing in time, or the server stops.
   Head ReadHead(Clock::time_point firstByteBy, Clock::time_point headBy, const HeadLimits& limits);
-  // Answers a head that was refused with `statusLine` ("408 Request Timeout"), then reads and drops
-  // what the client still sends until it closes, or `lingerUntil`: closing with unread bytes would
-  // reset the connection and could take the answer away from the client.
+  // Answers a head that was refused with `statusLine` ("408 Request Timeout"), then lingers.
   void Refuse(std::string_view statusLine, Clock::time_point lingerUntil);
+  // Before the connection is closed: ends sending, then reads and drops what the client still sends
+  // until it closes, or `until`: closing with unread bytes (a body left unread) would reset the
+  // connection and could take the answer away from the client.
+  void Linger(Clock::time_point until);
+  // What the library reads from here on (a request's body) must have come by `deadline`, however
+  // steadily it trickles in; a read that would wait beyond it fails. Until the next ReadHead().
+  void ReadsBy(Clock::time_point deadline) { readsBy_ = deadline; }
 
   bool is_readable() const override;
   // False once the client has closed its end, without writing to find out.
@@ -56,6 +62,8 @@ class ConnectionStream final : public httplib::Stream {
   Wait WaitFor(Direction direction, Clock::time_point deadline, bool endOnStop) const;
   // Appends what the socket has to the buffer; false when the client closed or the read failed.
   bool Receive();
+  // When the library's next read must give up waiting: its read timeout, or the reads' deadline.
+  Clock::time_point ReadWaitEnd() const { return std::min(Clock::now() + readTimeout_, readsBy_); }
 
   socket_t socket_;
   const StopLatch& stop_;
@@ -65,6 +73,7 @@ class ConnectionStream final : public httplib::Stream {
   std::size_t taken_ = 0;    // how much of buffered_ the library has taken
   std::size_t scanned_ = 0;  // how far the head being gathered has been searched for its end
   std::size_t lines_ = 0;    // line ends found in the scanned part
+  Clock::time_point readsBy_ = Clock::time_point::max();
 };
 
 }  // namespace mireloui::shell::devserver

@@ -1,15 +1,22 @@
 #include "shell/devserver/server.h"
 
+#include <fmt/format.h>
 #include <httplib.h>
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "shell/content_type.h"
 #include "shell/devserver/bounded_http_server.h"
 #include "shell/devserver/connection_threads.h"
+#include "shell/devserver/peer_admission.h"
+#include "shell/devserver/peer_user.h"
 #include "shell/devserver/request_guard.h"
 #include "shell/embedded_page.h"
 
@@ -31,6 +38,30 @@ void Refuse(httplib::Response& response, int status, const std::string& reason) 
   response.set_content(reason + "\n", "text/plain; charset=utf-8");
 }
 
+// Whether a body follows the request's head: one of a given length, a chunked one, or (a POST, PUT,
+// PATCH or DELETE that gives no length) one that lasts until the client closes, as the library reads it.
+bool AnnouncesBody(const httplib::Request& request) {
+  if (request.has_header("Transfer-Encoding")) return true;
+  if (request.has_header("Content-Length")) return request.get_header_value("Content-Length") != "0";
+  static const std::set<std::string> kMethodsWithBody = {"POST", "PUT", "PATCH", "DELETE", "PRI"};
+  return kMethodsWithBody.contains(request.method);
+}
+
+// The body's length as the request gives it (one past any number: the largest); 0 when it gives none
+// that reads as a number.
+std::uint64_t AnnouncedLength(const httplib::Request& request) {
+  const std::string text = request.get_header_value("Content-Length");
+  std::uint64_t length = 0;
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), length);
+  return read.ec == std::errc::result_out_of_range ? UINT64_MAX : length;
+}
+
+// Flushed at once: Windows' C library buffers the error stream when it is a pipe or a file.
+void NoteOnStandardError(const char* program, const std::string& line) {
+  fmt::print(stderr, "{}: {}\n", program, line);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 class Server::Impl {
@@ -41,7 +72,10 @@ class Server::Impl {
         token_(std::move(token)),
         events_(events),
         limits_(limits),
-        server_(limits.head) {
+        peers_(OwnUser(), limits.refusalsNotedEvery,
+               [program = limits.program](const std::string& line) { NoteOnStandardError(program, line); }),
+        server_(limits.head, limits.bodyWithin,
+                [this](socket_t accepted) { return peers_.Admits(PeerUser(accepted)); }) {
     server_.new_task_queue = [startThread] { return new ConnectionThreads(startThread); };
     server_.set_socket_options([this](socket_t listening) {
       httplib::default_socket_options(listening);
@@ -52,12 +86,21 @@ class Server::Impl {
     // Replies go out in several writes; without this each call waits for a delayed ACK.
     server_.set_tcp_nodelay(true);
     server_.set_payload_max_length(kLargestBody);
-    // Runs before a request's body is read: a refused call costs no more than its headers.
+    // Runs before a request's body is read: a refused call, or a body where none is taken, costs no
+    // more than its headers.
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-      const std::optional<std::string> refusal = Refusal(request);
-      if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-      Refuse(response, ConnectionThreads::ServedWithoutThread() ? 503 : 403, *refusal);
-      if (ConnectionThreads::ServedWithoutThread()) response.set_header("Connection", "close");
+      const bool withBody = AnnouncesBody(request);
+      if (const std::optional<std::string> refusal = Refusal(request)) {
+        Refuse(response, ConnectionThreads::ServedWithoutThread() ? 503 : 403, *refusal);
+      } else if (withBody && !TakesBody(request)) {
+        RefuseBody(request, response);
+      } else if (AnnouncedLength(request) > kLargestBody) {
+        Refuse(response, 413, "payload too large: a call takes at most 1 MiB");
+      } else {
+        return httplib::Server::HandlerResponse::Unhandled;
+      }
+      // A body left unread cannot be told from the next request: the connection ends with the answer.
+      if (ConnectionThreads::ServedWithoutThread() || withBody) response.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     });
     server_.Get(kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
@@ -131,6 +174,20 @@ class Server::Impl {
     response.set_content(file->content.data(), file->content.size(), std::string(ContentTypeFor(file->path)));
   }
 
+  static bool TakesBody(const httplib::Request& request) {
+    return request.method == "POST" && request.path == kCallPath;
+  }
+
+  // Answers a request with a body to an address that takes none, before the body is read.
+  void RefuseBody(const httplib::Request& request, httplib::Response& response) const {
+    const bool known = request.path == kEventsPath || request.path == kCallPath ||
+                       (sessions_ != nullptr && request.path.starts_with(SessionGate::kExchangePrefix)) ||
+                       FindPageFile(request.path) != nullptr;
+    if (!known) return Refuse(response, 404, "not found");
+    response.set_header("Allow", request.path == kCallPath ? "POST" : "GET");
+    Refuse(response, 405, "method not allowed: this address takes no request body");
+  }
+
   // Why a request is not served, judged from its headers alone; nothing when it may go on.
   std::optional<std::string> Refusal(const httplib::Request& request) const {
     if (ConnectionThreads::ServedWithoutThread())
@@ -188,6 +245,7 @@ class Server::Impl {
   std::string token_;
   EventStream& events_;
   ServerLimits limits_;
+  PeerAdmission peers_;
   std::optional<RequestGuard> guard_;
   SessionGate* sessions_ = nullptr;
   std::atomic<bool> listenEnded_{false};

@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "shell/devserver/server.h"
+#include "tests/shell/devserver/client_as_user.h"
 #include "tests/shell/devserver/raw_connection.h"
+#include "tests/shell/devserver/stop_bound.h"
 
 namespace mireloui::testing {
 namespace {
 
 using shell::devserver::ConnectionThreads;
 using shell::devserver::ServerLimits;
+using shell::devserver::SessionGate;
 using shell::devserver::ThreadStarter;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::Optional;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
@@ -40,6 +44,7 @@ class Gate {
  public:
   std::string Hold() {
     std::unique_lock lock(mutex_);
+    ++entered_;
     most_ = std::max(most_, ++inside_);
     changed_.notify_all();
     changed_.wait(lock, [this] { return open_; });
@@ -60,21 +65,29 @@ class Gate {
     const std::scoped_lock lock(mutex_);
     return most_;
   }
+  int Entered() {
+    const std::scoped_lock lock(mutex_);
+    return entered_;
+  }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int inside_ = 0;
   int most_ = 0;
+  int entered_ = 0;
   bool open_ = false;
 };
 
 class WebModeServer {
  public:
-  explicit WebModeServer(Gate& gate, ServerLimits limits = {}, ThreadStarter startThread = {})
+  // With `sessions`, calls are admitted by its cookies, as in the program window.
+  explicit WebModeServer(Gate& gate, ServerLimits limits = {}, ThreadStarter startThread = {},
+                         SessionGate* sessions = nullptr)
       : gate_(gate),
         dispatcher_(Bound(gate), window_),
         server_(dispatcher_, kServerToken, events_, limits, std::move(startThread)) {
+    if (sessions != nullptr) server_.AdmitBySession(*sessions);
     const mirelo::Result<shell::devserver::ListenAddress> listen =
         shell::devserver::ParseLoopbackAddress("127.0.0.1:0");
     port_ = server_.Bind(listen.value).value;
@@ -175,6 +188,7 @@ TEST(ConnectionLimits, SlowHeadsAreCutAtTheirDeadlineWhileThePageIsServed) {
       connection.Send("GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n");
       ++inside;
       if (SendsHeadersSlowlyUntilCut(connection)) ++cut;
+      EXPECT_THAT(connection.Received(), StartsWith("HTTP/1.1 408"));
     });
   }
   while (inside < ConnectionThreads::kMostConnections) std::this_thread::yield();
@@ -209,6 +223,8 @@ TEST(ConnectionLimits, HeadsBeyondTheLimitsAreRefused) {
       {"too many lines", lines(static_cast<int>(limits.head.mostLines), 1), "HTTP/1.1 431"},
       {"a great many lines", lines(20000, 1), "HTTP/1.1 431"},
       {"too many bytes", lines(3, 6000), "HTTP/1.1 431"},
+      {"200 header lines", lines(200, 1), "HTTP/1.1 431"},
+      {"one line of 20 KB", lines(1, 20 * 1024), "HTTP/1.1 431"},
   };
   for (const Case& c : cases) {
     RawConnection connection(server.Port());
@@ -299,6 +315,131 @@ TEST(ConnectionLimits, ADroppedStreamGivesItsPlaceBackWithoutAWrite) {
     EXPECT_FALSE(stream->Ended());
     EXPECT_THAT(stream->Received(), Not(HasSubstr("keep-alive")));
   }
+}
+
+// The hold call as it comes over the wire, with a line of credentials ("X-Bridge-Token: ...").
+std::string CallRequest(const std::string& host, const std::string& credentials) {
+  return "POST /bridge/call HTTP/1.1\r\nHost: " + host + "\r\n" + credentials +
+         "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+         std::to_string(std::string_view(kHoldCall).size()) + "\r\n\r\n" + kHoldCall;
+}
+
+// "name=value" of a new session's cookie.
+std::string SessionCookie(SessionGate& sessions) {
+  const std::optional<std::string> setCookie = sessions.Redeem(sessions.NewTicket().value);
+  return setCookie ? setCookie->substr(0, setCookie->find(';')) : "";
+}
+
+TEST(ConnectionLimits, OnlyTheUsersOwnProcessesAreServedWhateverTheyCarry) {
+  if (const std::string why = WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  Gate gate;
+  gate.Open();
+  SessionGate sessions;
+  struct Setup {
+    std::string name;
+    SessionGate* sessions;
+    std::string credentials;
+  };
+  const std::vector<Setup> setups = {
+      {"the web mode's token", nullptr, std::string("X-Bridge-Token: ") + kServerToken},
+      {"the window's session", &sessions, "Cookie: " + SessionCookie(sessions)},
+  };
+  for (const Setup& setup : setups) {
+    WebModeServer server(gate, {}, {}, setup.sessions);
+    const std::string call = CallRequest(server.Host(), setup.credentials);
+    EXPECT_THAT(AnswerToChild(server.Port(), call), Optional(StartsWith("HTTP/1.1 200"))) << setup.name;
+    // Closed before a byte was read: no answer at all, and the call never ran.
+    EXPECT_THAT(AnswerToChild(server.Port(), call, kNobody), Optional(std::string())) << setup.name;
+  }
+  EXPECT_EQ(gate.Entered(), 2);
+}
+
+TEST(ConnectionLimits, ABodyWhereNoneIsTakenIsAnsweredUnreadAndEndsItsConnection) {
+  Gate gate;
+  gate.Open();
+  ServerLimits limits;
+  limits.head.deadline = 200ms;  // how long an answered connection lingers for the client's close
+  WebModeServer server(gate, limits);
+  struct Case {
+    std::string head;
+    std::string answer;
+    std::string allowed;
+  };
+  const std::vector<Case> cases = {
+      {"POST /x HTTP/1.1\r\nContent-Length: 1000000\r\n", "HTTP/1.1 404", ""},
+      {"POST /assets/none.js HTTP/1.1\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 404", ""},
+      {"DELETE /x HTTP/1.1\r\n", "HTTP/1.1 404", ""},  // a body until the client closes
+      {"POST / HTTP/1.1\r\nContent-Length: 1000000\r\n", "HTTP/1.1 405", "GET"},
+      {"GET / HTTP/1.1\r\nContent-Length: 10\r\n", "HTTP/1.1 405", "GET"},
+      {"POST /bridge/events HTTP/1.1\r\nContent-Length: 1000000\r\n", "HTTP/1.1 405", "GET"},
+      {std::string("PUT /bridge/call HTTP/1.1\r\nContent-Length: 1000000\r\nX-Bridge-Token: ") +
+           kServerToken + "\r\n",
+       "HTTP/1.1 405", "POST"},
+      {"POST /bridge/call HTTP/1.1\r\nContent-Length: 1000000\r\n", "HTTP/1.1 403", ""},
+  };
+  for (const Case& c : cases) {
+    RawConnection connection(server.Port());
+    connection.Send(c.head + "Host: " + server.Host() + "\r\n\r\n");
+    connection.WaitUntilEnded();
+    EXPECT_THAT(connection.Received(), StartsWith(c.answer)) << c.head;
+    EXPECT_THAT(connection.Received(), HasSubstr("Connection: close")) << c.head;
+    if (!c.allowed.empty()) {
+      EXPECT_THAT(connection.Received(), HasSubstr("Allow: " + c.allowed)) << c.head;
+    }
+  }
+  EXPECT_EQ(gate.Entered(), 0);
+}
+
+// A client that sends one byte of a body every 10 ms, until the server ends its connection or it has
+// sent kMostSlowLines of them; true when the server ended it.
+bool SendsBodySlowlyUntilCut(RawConnection& connection) {
+  for (int byte = 0; byte < kMostSlowLines; ++byte) {
+    if (connection.Ended() || !connection.Send("x")) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// The body deadline is the test's, and the margin over it the one the test presets give shutdowns.
+TEST(ConnectionLimits, SlowBodiesOnAnyPathKeepACallWaitingNoLongerThanTheBodyDeadline) {
+  const std::chrono::milliseconds margin = StopBound::FromEnvironment().margin;
+  Gate gate;
+  gate.Open();
+  ServerLimits limits;
+  limits.bodyWithin = 1s;
+  limits.head.deadline = limits.bodyWithin;
+  WebModeServer server(gate, limits);
+  const std::string token = std::string("X-Bridge-Token: ") + kServerToken + "\r\n";
+  const std::vector<std::string> heads = {
+      "POST /x HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n",
+      "GET / HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n",
+      "POST /bridge/call HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n",
+      "POST /bridge/call HTTP/1.1\r\n" + token + "Content-Length: 1000000\r\n\r\n",
+      "POST /bridge/call HTTP/1.1\r\n" + token + "Transfer-Encoding: chunked\r\n\r\nF4240\r\n",
+  };
+  std::atomic<int> inside{0};
+  std::atomic<int> cut{0};
+  std::vector<std::thread> slowClients;
+  for (int i = 0; i < ConnectionThreads::kMostConnections; ++i) {
+    slowClients.emplace_back([&, i] {
+      RawConnection connection(server.Port());
+      std::string request = heads[i % heads.size()];
+      request.insert(request.find("\r\n") + 2, "Host: " + server.Host() + "\r\n");
+      connection.Send(request);
+      ++inside;
+      if (SendsBodySlowlyUntilCut(connection)) ++cut;
+    });
+  }
+  while (inside < ConnectionThreads::kMostConnections) std::this_thread::yield();
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.Call(), 200);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  RecordProperty("call_waited_ms", static_cast<int>(waited.count()));
+  EXPECT_LE(waited, limits.bodyWithin + margin);
+  for (std::thread& slow : slowClients) slow.join();
+  EXPECT_EQ(cut, ConnectionThreads::kMostConnections);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "mirelo/platform/files.h"
+#include "tests/shell/devserver/client_as_user.h"
 #include "tests/shell/devserver/devserver_process.h"
 #include "tests/shell/devserver/raw_connection.h"
 #include "tests/shell/devserver/silent_route_job.h"
@@ -96,9 +97,19 @@ TEST_F(DevServerTest, AnswersOnlyRequestsForItsOwnHost) {
   Start();
   const std::string port = std::to_string(server_->port);
   const std::vector<std::pair<std::string, int>> cases = {
-      {"127.0.0.1:" + port, 200},      {"localhost:" + port, 200}, {"LocalHost:" + port, 200},
-      {"rebind.example:" + port, 403}, {"127.0.0.1", 403},         {"127.0.0.1:1", 403},
+      {"127.0.0.1:" + port, 200},
+      {"localhost:" + port, 200},
+      {"LocalHost:" + port, 200},
+      {"rebind.example:" + port, 403},
+      {"127.0.0.1", 403},
+      {"127.0.0.1:1", 403},
       {"127.0.0.2:" + port, 403},
+      {"evil.example:" + port, 403},
+      {"127.1:" + port, 403},
+      {"127.0.0.1:" + port + ".", 403},
+      {"localhost.:" + port, 403},
+      {"localhost", 403},
+      {"", 403},
   };
   for (const auto& [host, status] : cases) {
     const httplib::Result page = client_->Get("/", {{"Host", host}});
@@ -142,6 +153,20 @@ TEST_F(DevServerTest, GuardsTheBridge) {
                                    {{"X-Bridge-Token", kToken}, {"Origin", "http://" + Host()}});
   ASSERT_TRUE(own);
   EXPECT_EQ(own->body, R"({"result":"http://r"})");
+}
+
+TEST_F(DevServerTest, AnotherUsersProgramIsRefusedEvenWithTheToken) {
+  if (const std::string why = WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  Start();
+  const std::string body = R"({"name": "App.GetRouterWebURL", "args": ["http://r", ""]})";
+  const std::string call = "POST /bridge/call HTTP/1.1\r\nHost: " + Host() + "\r\nX-Bridge-Token: " + kToken +
+                           "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\n\r\n" + body;
+  EXPECT_THAT(AnswerToChild(server_->port, call, kNobody), ::testing::Optional(std::string()));
+  EXPECT_EQ(
+      server_->ReadErrorLine(),
+      "mireloui-devserver: refused a connection from user 65534: only this user's own programs are served");
+  EXPECT_THAT(AnswerToChild(server_->port, call), ::testing::Optional(HasSubstr(R"({"result":"http://r"})")));
 }
 
 TEST_F(DevServerTest, RepliesWithTheResultOrTheErrorText) {
