@@ -27,8 +27,8 @@ class GateOnTestClock {
  public:
   // "name=value" of the session the ticket opens; empty when it opens none.
   std::string Redeemed(const std::string& ticket) {
-    const std::string setCookie = gate.Redeem(ticket).value_or("");
-    return setCookie.substr(0, setCookie.find(';'));
+    const std::optional<std::string> setCookie = gate.Redeem(ticket);
+    return setCookie ? setCookie->substr(0, setCookie->find(';')) : "";
   }
   std::string NewTicket() {
     return gate.NewTicket([this] { ++spent; }).value;
