@@ -124,6 +124,15 @@ Result<Openness> OpennessOf(HANDLE handle, OwnerOnlySecurity::Kind kind, const s
   return {Openness::OwnerOnly, {}};
 }
 
+std::optional<std::string> UserOfProcess(HANDLE process) {
+  const ProcessUser user(process);
+  char* text = nullptr;
+  if (user.Sid() == nullptr || ::ConvertSidToStringSidA(user.Sid(), &text) == FALSE) return std::nullopt;
+  std::string sid(text);
+  ::LocalFree(text);
+  return sid;
+}
+
 Result<bool> RunsAsUser(DWORD processId) {
   const std::string what = "who runs process " + std::to_string(processId);
   const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "mirelo/errors/error.h"
@@ -45,6 +46,10 @@ Result<Openness> OpennessOf(HANDLE handle, OwnerOnlySecurity::Kind kind, const s
 // Whether the process with this id runs as the user running this program; an error when the system
 // cannot tell (the process gone, or its token closed to this user, as another user's usually is).
 Result<bool> RunsAsUser(DWORD processId);
+
+// The user a process runs as, as the text of its security identifier ("S-1-5-21-…"); nothing when
+// the system cannot tell. The handle must have been opened with PROCESS_QUERY_LIMITED_INFORMATION.
+std::optional<std::string> UserOfProcess(HANDLE process);
 
 // The command that closes a file or folder to everyone but its owner, for error texts.
 std::string OwnerOnlyCommand(const std::string& path);

@@ -4,12 +4,12 @@
 #include <ws2tcpip.h>
 // After the sockets' headers, which must come before windows.h.
 #include <iphlpapi.h>
-#include <sddl.h>
 #include <windows.h>
 
 #include <cstring>
 #include <vector>
 
+#include "mirelo/platform/owner_only_windows.h"
 #include "shell/devserver/connection_ends.h"
 #include "shell/devserver/peer_user.h"
 
@@ -71,28 +71,10 @@ bool RunningUnderWine() {
   return system != nullptr && ::GetProcAddress(system, "wine_get_version") != nullptr;
 }
 
-// The user a process's token names, as a security identifier's text.
-std::optional<std::string> UserOfProcess(HANDLE process) {
-  HANDLE token = nullptr;
-  if (::OpenProcessToken(process, TOKEN_QUERY, &token) == FALSE) return std::nullopt;
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  char* text = nullptr;
-  const bool named =
-      size != 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size) != FALSE &&
-      ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text) != FALSE;
-  ::CloseHandle(token);
-  if (!named) return std::nullopt;
-  std::string sid(text);
-  ::LocalFree(text);
-  return sid;
-}
-
 }  // namespace
 
 std::string OwnUser() {
-  return UserOfProcess(::GetCurrentProcess()).value_or("");
+  return mirelo::platform::UserOfProcess(::GetCurrentProcess()).value_or("");
 }
 
 std::optional<std::string> PeerUser(socket_t socket) {
@@ -106,7 +88,7 @@ std::optional<std::string> PeerUser(socket_t socket) {
   if (*owner == 0) return RunningUnderWine() ? std::optional(OwnUser()) : std::nullopt;
   const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *owner);
   if (process == nullptr) return std::nullopt;
-  std::optional<std::string> user = UserOfProcess(process);
+  std::optional<std::string> user = mirelo::platform::UserOfProcess(process);
   ::CloseHandle(process);
   return user;
 }
