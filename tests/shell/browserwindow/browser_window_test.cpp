@@ -3,6 +3,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +164,57 @@ TEST_F(BrowserWindowTest, TheBrowserTradesItsOneTimeTicketForTheOnlyWayIn) {
   EXPECT_EQ(quit->status, 200);
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_THAT(RecordOnce("asked-to-end"), Contains("asked-to-end"));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) ADD_FAILURE() << "cannot stat " << path;
+  return info.st_mode;
+}
+
+// Asks the running window to show itself through its link, in a child that has become user `nobody`
+// for good. The child's exit status: 0 when nothing answered, 1 when the window did, 2 when it could not
+// become the other user, 3 when it could not connect.
+int AskToShowAsAnotherUser(const std::string& socketPath) {
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    const int link = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    constexpr std::string_view kAsk = "show\n";
+    if (::write(link, kAsk.data(), kAsk.size()) != static_cast<ssize_t>(kAsk.size())) ::_exit(3);
+    char answer = 0;
+    ::_exit(::read(link, &answer, 1) > 0 ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The window's own places are the user's alone: its folder and its browser's profile 0700, the link
+// for later starts a socket srwx------ in it, and a later start of another user that reaches the
+// socket all the same (its folders opened for the test) is answered with nothing.
+TEST_F(BrowserWindowTest, TheWindowsOwnPlacesAreTheUsersAlone) {
+  Start();
+  RecordOnce("page");
+  const std::string windowFolder = folder_.Path() + "/cache/mireloui";
+  const std::string socketPath = windowFolder + "/window.sock";
+  for (const std::string& folder : {windowFolder, Profile()}) {
+    EXPECT_TRUE(S_ISDIR(ModeOf(folder))) << folder;
+    EXPECT_EQ(ModeOf(folder) & 07777, 0700U) << folder;
+  }
+  EXPECT_TRUE(S_ISSOCK(ModeOf(socketPath)));
+  EXPECT_EQ(ModeOf(socketPath) & 07777, 0700U);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user takes root; run the tests as root, as CI does";
+  const std::vector<std::string> opened = {folder_.Path(), folder_.Path() + "/cache", windowFolder};
+  for (const std::string& folder : opened) ASSERT_EQ(::chmod(folder.c_str(), 0711), 0) << folder;
+  ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
+  EXPECT_EQ(AskToShowAsAnotherUser(socketPath), 0) << "the link answers only the user's own starts";
+  for (const std::string& folder : opened) ::chmod(folder.c_str(), 0700);
 }
 
 // What another local user can read of a process: its command line (open to all), and its
