@@ -61,20 +61,49 @@ class BrowserWindowTest : public ::testing::Test {
   std::string Record() const { return folder_.Path() + "/record"; }
   std::string Profile() const { return folder_.Path() + "/cache/mireloui/browser-profile"; }
 
-  // The record's lines once it holds `count` lines starting with `word`.
+  // The record's lines once it holds `count` lines starting with `word`; a failure naming the record
+  // when every stand-in it names has ended without writing them.
   std::vector<std::string> RecordOnce(const std::string& word, std::size_t count = 1) const {
-    for (;;) {
-      const mirelo::Result<std::string> text = mirelo::platform::ReadWholeFile(Record());
-      std::vector<std::string> lines;
-      std::size_t found = 0;
-      std::istringstream stream(text.error ? "" : text.value);
-      for (std::string line; std::getline(stream, line);) {
-        found += line == word || line.starts_with(word + " ") ? 1 : 0;
-        lines.push_back(line);
+    for (bool lastLook = false;; lastLook = !AnyStandInRuns()) {
+      const std::vector<std::string> lines = RecordLines();
+      const auto found = std::count_if(lines.begin(), lines.end(), [&word](const std::string& line) {
+        return line == word || line.starts_with(word + " ");
+      });
+      if (static_cast<std::size_t>(found) >= count) return lines;
+      if (lastLook) {
+        ADD_FAILURE() << "the stand-in browsers ended without writing \"" << word << "\"; the record:\n"
+                      << ::testing::PrintToString(lines);
+        return lines;
       }
-      if (found >= count) return lines;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+
+  std::vector<std::string> RecordLines() const {
+    const mirelo::Result<std::string> text = mirelo::platform::ReadWholeFile(Record());
+    std::vector<std::string> lines;
+    std::istringstream stream(text.error ? "" : text.value);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // A process that is gone, or has ended and waits for its parent to take its status, runs no more.
+  static bool Runs(const std::string& pid) {
+    const mirelo::Result<std::string> stat = mirelo::platform::ReadWholeFile("/proc/" + pid + "/stat");
+    if (stat.error) return false;
+    const std::size_t afterName = stat.value.rfind(") ");
+    return afterName != std::string::npos && stat.value.compare(afterName + 2, 1, "Z") != 0;
+  }
+
+  // Whether a stand-in the record names as started still runs (or none has started yet).
+  bool AnyStandInRuns() const {
+    bool started = false;
+    for (const std::string& line : RecordLines()) {
+      if (!line.starts_with("start ")) continue;
+      started = true;
+      if (Runs(Words(line)[1])) return true;
+    }
+    return !started;
   }
 
   // The line of the record that starts with `word`; the last one when there are several.

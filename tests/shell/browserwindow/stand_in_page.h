@@ -74,10 +74,15 @@ inline void LoadPage(const std::string& address, const std::function<void(const 
   const httplib::Headers cookie{{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
   const httplib::Result page = client.Get(exchange->get_header_value("Location"), cookie);
   record("page " + (page ? std::to_string(page->status) : std::string("failed")));
+  // The stream ends when the program does, however it ends; nothing of that may end the stand-in
+  // itself, which must still answer the request to end.
   std::thread([host, port, cookie] {
-    httplib::Client stream(host, port);
-    stream.set_read_timeout(std::chrono::hours(24));
-    stream.Get("/bridge/events", cookie, [](const char*, std::size_t) { return true; });
+    try {
+      httplib::Client stream(host, port);
+      stream.set_read_timeout(std::chrono::hours(24));
+      stream.Get("/bridge/events", cookie, [](const char*, std::size_t) { return true; });
+    } catch (...) {
+    }
   }).detach();
 }
 
