@@ -62,6 +62,8 @@ const char* NoteName(NoteKind kind) {
       return "nothing-to-delete";
     case NoteKind::RouterMessage:
       return "router-message";
+    case NoteKind::FileWarning:
+      return "file-warning";
   }
   return "note";
 }

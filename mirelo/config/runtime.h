@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "mirelo/mirelorestapimodels/version.h"
 
 namespace mirelo::config {
@@ -12,5 +15,12 @@ struct RouterInfo {
 struct Runtime {
   config::RouterInfo RouterInfo;
 };
+
+// The first firmware that takes the second generation of AWG fields.
+inline constexpr std::string_view kAwgSecondGenerationFirmware = "5.01.A.3";
+
+// Whether the router's firmware, by the release read at sign-in, takes the second generation of
+// AWG fields; nothing when that release cannot be read (or was never read).
+std::optional<bool> TakesAwgSecondGeneration(const Runtime& runtime);
 
 }  // namespace mirelo::config

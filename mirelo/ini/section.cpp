@@ -24,4 +24,11 @@ Result<std::vector<std::string>> Section::Keys(std::span<const std::string_view>
   return values;
 }
 
+std::vector<std::string> Section::KeyNames() const {
+  std::vector<std::string> names;
+  names.reserve(values_.size());
+  for (const auto& [key, value] : values_) names.push_back(key);
+  return names;
+}
+
 }  // namespace mirelo::ini

@@ -28,6 +28,9 @@ class Section {
   // The values of several keys, in the order given; the error of the first missing key.
   Result<std::vector<std::string>> Keys(std::span<const std::string_view> keys) const;
 
+  // Every key of the section, in name order.
+  std::vector<std::string> KeyNames() const;
+
  private:
   std::string name_;
   std::map<std::string, std::string, std::less<>> values_;

@@ -5,7 +5,7 @@
 namespace mirelo::mirelorestapimodels {
 namespace {
 
-constexpr std::tuple kRouteMembers{
+constexpr std::tuple kShownRouteMembers{
     JsonMember{"destination", &RciShowIpRoute::Destination},
     JsonMember{"interface", &RciShowIpRoute::Interface},
     JsonMember{"gateway", &RciShowIpRoute::Gateway},
@@ -15,7 +15,7 @@ constexpr std::tuple kRouteMembers{
 }  // namespace
 
 void from_json(const nlohmann::json& json, RciShowIpRoute& route) {
-  ReadRecord(json, route, kRouteMembers);
+  ReadRecord(json, route, kShownRouteMembers);
 }
 
 void from_json(const nlohmann::json& json, RciShowIpRouteList& list) {

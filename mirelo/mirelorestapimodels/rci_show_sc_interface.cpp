@@ -23,14 +23,39 @@ void ReadInt64Member(const nlohmann::json& object, const char* key, std::int64_t
   field = member->get<std::int64_t>();
 }
 
+// An AWG value is a JSON string or a whole JSON number, read as its decimal text; any other type
+// fails like a wrong type elsewhere.
+void ReadTextOrNumberMember(const nlohmann::json& object, const char* key, std::string& field) {
+  const auto member = object.find(key);
+  if (member == object.end() || member->is_null()) return;
+  if (member->is_number_integer()) {
+    field = member->dump();
+    return;
+  }
+  member->get_to(field);
+}
+
 // Address, IP and Endpoint are each a record with one "address" member.
 template <typename Record>
 constexpr std::tuple kAddressMembers{JsonMember{"address", &Record::Address}};
 
 constexpr std::tuple kAscMembers{
-    JsonMember{"jc", &Asc::Jc}, JsonMember{"jmin", &Asc::Jmin}, JsonMember{"jmax", &Asc::Jmax},
-    JsonMember{"s1", &Asc::S1}, JsonMember{"s2", &Asc::S2},     JsonMember{"h1", &Asc::H1},
-    JsonMember{"h2", &Asc::H2}, JsonMember{"h3", &Asc::H3},     JsonMember{"h4", &Asc::H4},
+    JsonMember{"jc", &Asc::Jc, &ReadTextOrNumberMember},
+    JsonMember{"jmin", &Asc::Jmin, &ReadTextOrNumberMember},
+    JsonMember{"jmax", &Asc::Jmax, &ReadTextOrNumberMember},
+    JsonMember{"s1", &Asc::S1, &ReadTextOrNumberMember},
+    JsonMember{"s2", &Asc::S2, &ReadTextOrNumberMember},
+    JsonMember{"h1", &Asc::H1, &ReadTextOrNumberMember},
+    JsonMember{"h2", &Asc::H2, &ReadTextOrNumberMember},
+    JsonMember{"h3", &Asc::H3, &ReadTextOrNumberMember},
+    JsonMember{"h4", &Asc::H4, &ReadTextOrNumberMember},
+    JsonMember{"s3", &Asc::S3, &ReadTextOrNumberMember},
+    JsonMember{"s4", &Asc::S4, &ReadTextOrNumberMember},
+    JsonMember{"i1", &Asc::I1, &ReadTextOrNumberMember},
+    JsonMember{"i2", &Asc::I2, &ReadTextOrNumberMember},
+    JsonMember{"i3", &Asc::I3, &ReadTextOrNumberMember},
+    JsonMember{"i4", &Asc::I4, &ReadTextOrNumberMember},
+    JsonMember{"i5", &Asc::I5, &ReadTextOrNumberMember},
 };
 
 constexpr std::tuple kKeepaliveMembers{

@@ -18,7 +18,8 @@ struct IP {
   mirelorestapimodels::Address Address;
 };
 
-// The AWG obfuscation parameters, texts on the wire and compared as texts.
+// The AWG obfuscation parameters, compared as texts. The router may report a value as a JSON
+// number, which is read as its decimal text; H1-H4 may be ranges ("123456-234567").
 struct Asc {
   std::string Jc;
   std::string Jmin;
@@ -29,6 +30,13 @@ struct Asc {
   std::string H2;
   std::string H3;
   std::string H4;
+  std::string S3;
+  std::string S4;
+  std::string I1;
+  std::string I2;
+  std::string I3;
+  std::string I4;
+  std::string I5;
 };
 
 // The peer's endpoint as configured: "host:port", the host an address or a name.

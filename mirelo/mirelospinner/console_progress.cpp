@@ -57,6 +57,8 @@ std::string NoteLine(const Note& note) {
       return fmt::format("No need to add new static routes from {} file", Cyan(note.source));
     case NoteKind::NothingToAddFromUrl:
       return fmt::format("No need to add new static routes from {} url", Cyan(note.source));
+    case NoteKind::FileWarning:
+      return fmt::format("{}: {}", Blue("Warning"), note.text);
     case NoteKind::InvalidLine:
     case NoteKind::NothingToDelete:
     case NoteKind::RouterMessage:

@@ -50,6 +50,7 @@ enum class NoteKind {
   InvalidLine,           // text: the line, pattern: what it failed to match
   NothingToDelete,
   RouterMessage,  // text: a message of the router about a command
+  FileWarning,    // text: something in a file the operation sends as it stands, with a doubt about it
 };
 
 struct Note {

@@ -1,6 +1,8 @@
 #include <nlohmann/json.hpp>
 
 #include "mirelo/crypto/digest.h"
+#include "mirelo/ini/file.h"
+#include "mirelo/mirelorestapi/awgconf/file_checks.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/common/keenetic_common.h"
 #include "mirelo/mirelorestapimodels/json_reading.h"
@@ -55,6 +57,16 @@ Result<CreatedInterface> FindImportedInterface(const keeneticCommon& common, con
                   Append(lost, after.error))};
 }
 
+// The file's AWG fields, read and checked before the import; a file without an "Interface" section
+// holds none.
+Result<awg::AwgFields> ReadImportedFields(const std::string& content) {
+  Result<ini::File> file = ini::File::Parse(content);
+  if (file.error) return {{}, file.error};
+  Result<ini::Section> interface = file.value.GetSection("Interface");
+  if (interface.error) return {};
+  return awg::ReadAwgFields(interface.value);
+}
+
 }  // namespace
 
 Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path,
@@ -64,6 +76,12 @@ Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path,
   // The file holds the private key: it leaves only inside the base64 text of the request body.
   Result<std::string> content = platform::ReadWholeFile(path);
   if (content.error) return {{}, content.error};
+  // A file the router would take only in part is refused before anything changes.
+  Result<awg::AwgFields> fields = ReadImportedFields(content.value);
+  if (fields.error) return {{}, fields.error};
+  const config::Runtime runtime = common_.Session().Cache().Runtime();
+  if (Error tooOld = awg::CheckFirmwareTakes(fields.value, runtime)) return {{}, tooOld};
+  awg::ReportWarnings(common_.Context(), fields.value);
   const mirelorestapimodels::Import request{crypto::Base64(content.value), "", fileName.value};
 
   Result<CreatedInterface> created;
@@ -79,8 +97,10 @@ Result<CreatedInterface> keeneticAwgconf::AddInterface(const std::string& path,
     if (reply.error) return reply.error;
     if (!reply.Received()) return Error::New("no response from keenetic api");
     created = mirelorestapimodels::DecodeJson<CreatedInterface>(reply.response.body);
-    // The decoding error first, then the router's refusals.
-    return Append(created.error, RefusedCommandErrors(created.value.Status));
+    // The decoding error first, then the router's refusals, then a doubt about the firmware.
+    const Error refused = RefusedCommandErrors(created.value.Status);
+    return Append(Append(created.error, refused),
+                  refused ? awg::FirmwareDoubt(fields.value, runtime) : Error());
   });
   return created;
 }

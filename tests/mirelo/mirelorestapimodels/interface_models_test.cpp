@@ -90,7 +90,9 @@ TEST_P(ScInterfaceBadReply, FailsDecoding) {
 INSTANTIATE_TEST_SUITE_P(
     WrongTypes, ScInterfaceBadReply,
     ::testing::Values(
-        BadReply{"asc value as a number", R"({"W": {"wireguard": {"asc": {"jc": 4}}}})"},
+        BadReply{"asc value as a fraction", R"({"W": {"wireguard": {"asc": {"jc": 4.5}}}})"},
+        BadReply{"asc value as a list", R"({"W": {"wireguard": {"asc": {"i1": ["<t>"]}}}})"},
+        BadReply{"number outside asc", R"({"W": {"description": 4}})"},
         BadReply{"peer list as an object", R"({"W": {"wireguard": {"peer": {"key": "k"}}}})"},
         BadReply{"keepalive as a string",
                  R"({"W": {"wireguard": {"peer": [{"keepalive-interval": {"interval": "25"}}]}}})"},

@@ -154,6 +154,68 @@ TEST_F(AwgconfTest, ImportWhoseReplyIsLostIsNeverSentAgain) {
   }
 }
 
+constexpr const char* kSecondGenerationConf =
+    "[Interface]\nPrivateKey = k\nAddress = 10.8.0.2/32\nJc = 4\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\n"
+    "H1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\nS3 = 5\nS4 = 6\nI1 = <b 0x01><c>\n";
+
+// The file's AWG fields are read, checked and judged against the firmware before the import.
+TEST_F(AwgconfTest, ImportRefusesBeforeSendingWhatTheRouterWouldTakeOnlyInPart) {
+  struct Case {
+    const char* what;
+    const char* release;
+    const char* conf;
+    const char* error;
+  };
+  for (const Case& given : {
+           Case{
+               "second generation on old firmware", "5.01.A.2.0-0", kSecondGenerationConf,
+               "the file's AWG 2.0 fields (S3, S4, I1) need router firmware 5.01.A.3 or newer, and the "
+               "router "
+               "runs 5.01.A.2.0-0: update the router's firmware, or use a file with the AWG 1.0 fields alone "
+               "(Jc, Jmin, Jmax, S1, S2 and H1-H4 as single numbers); nothing was sent"},
+           Case{"unknown field", "5.01.A.3.0-0", "[Interface]\nJc = 4\nrandom-trailers = 1\n",
+                "unknown AWG field(s) in the file: random-trailers"},
+           Case{"part of the nine", "5.01.A.3.0-0", "[Interface]\nJc = 4\nJmin = 10\n",
+                "missing AWG field(s) in the file: Jmax, S1, S2, H1, H2, H3, H4"},
+           Case{"bad tag", "5.01.A.3.0-0",
+                "[Interface]\nJc = 4\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\nH1 = 1\nH2 = 2\nH3 = 3\n"
+                "H4 = 4\nI1 = <b 0x1>\n",
+                "I1: tag \"<b 0x1>\" at position 1 has an odd number of hex digits"},
+           Case{"unreadable file", "5.01.A.3.0-0", "[Interface\n", "unclosed section: [Interface"},
+       }) {
+    Session().Cache().UpdateRuntime(
+        [&](config::Runtime& runtime) { runtime.RouterInfo.Version.Release = given.release; });
+    sim_.ClearRequests();
+    EXPECT_EQ(Import(WriteConf("f.conf", given.conf), "").error.Text(), given.error) << given.what;
+    EXPECT_THAT(RequestsTo("POST", kImportPath), IsEmpty()) << given.what;
+    EXPECT_EQ(output_, "") << given.what;
+  }
+}
+
+// A release the program cannot read refuses nothing; a refusal by the router then says the firmware
+// may be too old.
+TEST_F(AwgconfTest, ImportOnAnUnreadableReleaseSendsAndExplainsARefusal) {
+  for (const std::string release : {"", "odd"}) {
+    Session().Cache().UpdateRuntime(
+        [&](config::Runtime& runtime) { runtime.RouterInfo.Version.Release = release; });
+    sim_.ClearFaults();
+    sim_.AddFault(
+        ReplyFault("POST", kImportPath, 200,
+                   R"({"created": "", "status": [{"status": "error", "code": "75507473", )"
+                   R"("ident": "Wireguard::Interface", "message": "unable to import configuration."}]})"));
+    EXPECT_EQ(
+        Import(WriteConf("f.conf", kSecondGenerationConf), "").error.Text(),
+        "error - 75507473 - Wireguard::Interface - unable to import configuration.; the router's firmware "
+        "(release \"" +
+            release +
+            "\", which this program cannot read) may be too old for the file's AWG "
+            "2.0 fields (S3, S4, I1): they need firmware 5.01.A.3 or newer")
+        << release;
+    EXPECT_THAT(output_, HasSubstr("Warning: I1: tag \"<c>\" at position 9 is refused by some firmware"))
+        << release;
+  }
+}
+
 TEST_F(AwgconfTest, ConfigureSendsNothingWhenAllNineMatch) {
   AddInterfaceWithAsc(AwgConfAsc());
   EXPECT_FALSE(Configure(DataFile("awg.conf"), "Wireguard4"));
@@ -237,15 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "keenetic router doesn't have interface with id 'wireguard4'. Verify that you "
                          "specified correct ID"},
         ConfigureFailure{"key in lower case", "[Interface]\njc = 4\n", "written", "Wireguard4",
-                         "error when getting key of section \"Interface\": key \"Jc\" not exists"},
+                         "unknown AWG field(s) in the file: jc"},
         ConfigureFailure{"no Interface section", "[Peer]\n", "written", "Wireguard4",
                          "section \"Interface\" does not exist"},
         ConfigureFailure{
             "value that would add words to the command",
-            "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 1\nH3 = 1\nH4 = 1\n",
-            "written", "Wireguard4",
-            "Jc value \"4 5\" can't go into a router command: it must be one word of letters, "
-            "digits, \".\", \"_\", \"-\", \"/\" and \":\""}));
+            "[Interface]\nJc = 4 5\nJmin = 1\nJmax = 1\nS1 = 1\nS2 = 1\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n",
+            "written", "Wireguard4", "Jc value \"4 5\" is not a number from 0 to 4294967295"}));
 
 }  // namespace
 }  // namespace mirelo::mirelorestapi

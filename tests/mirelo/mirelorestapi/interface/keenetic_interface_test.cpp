@@ -150,11 +150,14 @@ TEST_F(KeeneticInterfaceTest, SavedConfigurationsSelectedByExactName) {
   EXPECT_EQ(RequestsTo("GET", "/rci/show/sc/interface").size(), 2u);
 }
 
-TEST_F(KeeneticInterfaceTest, SavedConfigurationWithAscNumbersFailsDecoding) {
+// Some firmware reports the AWG values as JSON numbers: they read as their decimal text.
+TEST_F(KeeneticInterfaceTest, SavedConfigurationWithAscNumbersReadsTheirText) {
   sim_.SetAscAsNumbers(true);
   Result<mirelorestapimodels::RciShowScInterface> one =
       Interfaces().GetInterfaceViaRciShowScInterfaces("Wireguard0");
-  EXPECT_THAT(one.error.Text(), HasSubstr("type must be string, but is number"));
+  ASSERT_FALSE(one.error) << one.error.Text();
+  EXPECT_EQ(one.value.Wireguard.Asc.Jmax, "50");
+  EXPECT_EQ(one.value.Wireguard.Asc.H4, "4");
 }
 
 TEST_F(KeeneticInterfaceTest, OneInterfaceByIdWithTheIdEncodedInThePath) {
