@@ -93,7 +93,7 @@ Interface RouterSim::SampleWireguard(int n) {
   // Well-formed 32-byte keys (base64), different per interface; they open nothing.
   wg.public_key = Base64Encode(Sha256Hex("router-sim interface " + number).substr(0, 32));
   wg.listen_port = 51820 + n;
-  wg.asc = Asc{"4", "10", "50", "1", "2", "1", "2", "3", "4"};
+  wg.asc = Asc{"4", "10", "50", "1", "2", "1", "2", "3", "4", "0", "0"};
   WireguardPeer peer;
   peer.public_key = Base64Encode(Sha256Hex("router-sim peer " + number).substr(0, 32));
   peer.endpoint = "vpn" + number + ".example.net:51820";

@@ -1,6 +1,7 @@
 // "interface ID …" commands: up/down, global IP, WireGuard ASC values, description, address.
 
 #include <algorithm>
+#include <iterator>
 
 #include "tools/router-sim/batch_commands.h"
 #include "tools/router-sim/ipv4.h"
@@ -63,22 +64,47 @@ json GlobalOff(InterfaceEntry& entry) {
                                       Quoted(c.id) + ": global priority cleared.")});
 }
 
-// Digits, or a range of digits ("111111111-222222222") as newer firmware allows for H1–H4.
-bool IsAscValue(const std::string& value) {
-  if (value.empty() || value.size() > 32) return false;
-  size_t dash = value.find('-');
-  if (dash == std::string::npos) return IsDigits(value);
-  return IsDigits(value.substr(0, dash)) && IsDigits(value.substr(dash + 1));
+constexpr size_t kFirstGenerationAscValues = 9;
+
+// Numbers within 32 bits; H1–H4 also as a range "a-b" on firmware with the second generation; the
+// signature packets' tag texts as they come.
+bool IsAscValue(const AscField& field, const std::string& value, bool second_generation) {
+  switch (field.kind) {
+    case AscKind::kNumber:
+      return ParseUint32(value).has_value();
+    case AscKind::kNumberOrRange: {
+      const size_t dash = value.find('-');
+      if (dash == std::string::npos || !second_generation) return ParseUint32(value).has_value();
+      return ParseUint32(value.substr(0, dash)) && ParseUint32(value.substr(dash + 1));
+    }
+    case AscKind::kTags:
+      return true;
+  }
+  return false;
 }
 
-json SetAsc(InterfaceEntry& entry, const Words& values) {
+// Every firmware takes the nine first values, which leave S3, S4 and I1–I5 as they were; firmware with
+// the second generation also takes all sixteen, S3, S4 and "I1"…"I5" appended.
+bool AscValuesFit(const Words& values, bool second_generation) {
+  if (values.size() != kFirstGenerationAscValues &&
+      !(second_generation && values.size() == std::size(kAscFields))) {
+    return false;
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!IsAscValue(kAscFields[i], values[i], second_generation)) return false;
+  }
+  return true;
+}
+
+json SetAsc(const StateData& state, InterfaceEntry& entry, const Words& values) {
   Interface& c = entry.config;
   if (!c.wireguard) return json::array({status::NoSuchCommand("wireguard")});
-  if (values.size() != 9 || !std::all_of(values.begin(), values.end(), IsAscValue)) {
+  if (!AscValuesFit(values, state.TakesSecondGenerationAsc())) {
     return json::array({status::ArgumentParseError()});
   }
-  c.wireguard->asc = router_sim::Asc{values[0], values[1], values[2], values[3], values[4],
-                                     values[5], values[6], values[7], values[8]};
+  Asc asc = c.wireguard->asc.value_or(Asc::PlainWireguard());
+  for (size_t i = 0; i < values.size(); ++i) asc.*kAscFields[i].member = values[i];
+  c.wireguard->asc = asc;
   return json::array(
       {status::Message("75507479", "Wireguard::Interface", Quoted(c.id) + ": set ASC parameters.")});
 }
@@ -116,7 +142,7 @@ json InterfaceCommand(StateData& state, const Words& words, const CommandContext
   }
   if (Is(words, 2, {"no", "ip", "global"})) return GlobalOff(*entry);
   if (WordsAt(words, 2, {"wireguard", "asc"})) {
-    return SetAsc(*entry, Words(words.begin() + 4, words.end()));
+    return SetAsc(state, *entry, Words(words.begin() + 4, words.end()));
   }
   if (words[2] == "description") {
     entry->config.description = JoinWords(words, 3);

@@ -30,7 +30,10 @@ constexpr const char* kUsage = R"(usage: router-sim [options]
   --login NAME              login the router accepts (default admin)
   --password TEXT           password it accepts (or set ROUTER_SIM_PASSWORD; one of them is required)
   --realm TEXT              X-NDM-Realm, the router's name in the digest (default "Keenetic Ultra")
-  --model TEXT, --title TEXT  model and OS title in /rci/show/version
+  --release TEXT            firmware release in /rci/show/version (default 4.01.C.7.0-0; from
+                            5.01.A.3.0-0 on it takes S3, S4, I1-I5 and H ranges)
+  --model TEXT, --title TEXT  model and OS title in /rci/show/version (the title follows --release)
+  --asc-numbers             the saved configuration shows numeric asc values as JSON numbers
   --mode MODE               active and selected mode (default router)
   --selected-mode MODE      selected mode only
   --wireguard N             pre-create Wireguard0..N-1 (up, connected, one peer, AWG values)
@@ -81,6 +84,10 @@ Args ParseArgs(int argc, char** argv) {
       args.options.password = value();
     } else if (flag == "--realm") {
       args.options.realm = value();
+    } else if (flag == "--release") {
+      args.options.release = value();
+    } else if (flag == "--asc-numbers") {
+      args.options.asc_numbers = true;
     } else if (flag == "--model") {
       args.model = value();
     } else if (flag == "--title") {

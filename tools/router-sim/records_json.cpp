@@ -15,12 +15,12 @@ void Read(const nlohmann::json& in, const char* key, T& field) {
 
 json AscJson(const Asc& asc) {
   json out;
-  for (const auto& [key, field] : kAscFields) out[key] = asc.*field;
+  for (const AscField& field : kAscFields) out[field.key] = asc.*field.member;
   return out;
 }
 
 void ReadAsc(const nlohmann::json& in, Asc& out) {
-  for (const auto& [key, field] : kAscFields) Read(in, key, out.*field);
+  for (const AscField& field : kAscFields) Read(in, field.key, out.*field.member);
 }
 
 json PeerJson(const WireguardPeer& peer) {

@@ -52,7 +52,7 @@ void RciGet(StateData& s, const std::string& path, httplib::Response& res) {
   if (StartsWith(path, saved_one)) {
     const std::string id = path.substr(saved_one.size());
     if (const Interface* config = s.FindSaved(id)) {
-      return WriteJson(res, 200, SavedInterfaceJson(*config, s.asc_as_numbers));
+      return WriteJson(res, 200, SavedInterfaceJson(*config, s));
     }
     return WriteJson(res, 404, status::Body(status::UnknownInterface(id)));
   }

@@ -35,7 +35,7 @@ std::string Malformed(const std::string& body) {
 
 RouterSim::Impl::Impl(Options opts)
     : options(std::move(opts)),
-      state(options.default_interfaces),
+      state(options.default_interfaces, options.release, options.asc_numbers),
       sessions(options.session_idle),
       credentials_{options.login, options.password, options.realm} {}
 

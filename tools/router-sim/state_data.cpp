@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/router-sim/firmware.h"
+
 namespace router_sim {
 
 InterfaceEntry* StateData::FindRunning(const std::string& id) {
@@ -66,11 +68,17 @@ std::optional<std::chrono::milliseconds> StateData::ConnectDelayFor(const std::s
   return it == connect_delay_by_id.end() ? connect_delay : it->second;
 }
 
-nlohmann::ordered_json DefaultVersion() {
+bool StateData::TakesSecondGenerationAsc() const {
+  const auto release = version.find("release");
+  return release != version.end() && release->is_string() &&
+         router_sim::TakesSecondGenerationAsc(release->get<std::string>());
+}
+
+nlohmann::ordered_json DefaultVersion(const std::string& release) {
   return {
-      {"release", "4.01.C.7.0-0"},
+      {"release", release},
       {"sandbox", "stable"},
-      {"title", "4.1.7"},
+      {"title", TitleOf(release)},
       {"arch", "mips"},
       {"ndm", {{"exact", "0-5a4d6ee"}, {"cdate", "11 Jul 2024"}}},
       {"bsp", {{"exact", "0-2c9d7d1"}, {"cdate", "11 Jul 2024"}}},

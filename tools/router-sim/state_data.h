@@ -52,9 +52,12 @@ struct StateData {
   // Links whose connect delay has passed become connected.
   void Settle(Clock::time_point now);
   std::optional<std::chrono::milliseconds> ConnectDelayFor(const std::string& id) const;
+  // Whether the release /rci/show/version reports takes S3, S4, I1–I5 and H ranges.
+  bool TakesSecondGenerationAsc() const;
 };
 
-nlohmann::ordered_json DefaultVersion();
+// /rci/show/version of a router that runs `release`.
+nlohmann::ordered_json DefaultVersion(const std::string& release);
 std::vector<Interface> DefaultInterfaces();
 
 }  // namespace router_sim

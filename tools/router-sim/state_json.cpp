@@ -43,12 +43,17 @@ json ShowWireguardJson(const Wireguard& wg, bool connected, int64_t uptime) {
           {"peer", peers}};
 }
 
-json AscJson(const Asc& asc, bool as_numbers) {
+// The firmware lists the values it knows; with the asc-numbers quirk a number (never an H range, never a
+// tag text) comes as a JSON number, as some routers send it.
+json AscJson(const Asc& asc, const StateData& state) {
+  const bool second_generation = state.TakesSecondGenerationAsc();
   json out;
-  for (const auto& [key, field] : kAscFields) {
-    const std::string& value = asc.*field;
-    const auto number = as_numbers ? ParseNumber(value, 0, INT64_MAX) : std::nullopt;
-    out[key] = number ? json(*number) : json(value);
+  for (const AscField& field : kAscFields) {
+    if (field.second_generation && !second_generation) continue;
+    const std::string& value = asc.*field.member;
+    const auto number =
+        state.asc_as_numbers && field.kind != AscKind::kTags ? ParseUint32(value) : std::nullopt;
+    out[field.key] = number ? json(*number) : json(value);
   }
   return out;
 }
@@ -66,13 +71,13 @@ json SavedPeerJson(const WireguardPeer& peer) {
   return out;
 }
 
-json SavedWireguardJson(const Wireguard& wg, bool asc_as_numbers) {
+json SavedWireguardJson(const Wireguard& wg, const StateData& state) {
   json out;
   if (wg.listen_port > 0) out["listen-port"] = {{"port", wg.listen_port}};
   json peers = json::array();
   for (const auto& peer : wg.peers) peers.push_back(SavedPeerJson(peer));
   out["peer"] = peers;
-  if (wg.asc) out["asc"] = AscJson(*wg.asc, asc_as_numbers);
+  if (wg.asc) out["asc"] = AscJson(*wg.asc, state);
   return out;
 }
 
@@ -152,7 +157,7 @@ json ShowInterfacesJson(const StateData& state, Clock::time_point now) {
   return out;
 }
 
-json SavedInterfaceJson(const Interface& config, bool asc_as_numbers) {
+json SavedInterfaceJson(const Interface& config, const StateData& state) {
   json out = json::object();
   if (!config.description.empty()) out["description"] = config.description;
   if (!config.security_level.empty()) out["security-level"] = {{config.security_level, true}};
@@ -161,7 +166,7 @@ json SavedInterfaceJson(const Interface& config, bool asc_as_numbers) {
   if (config.type != "Port") ip["mtu"] = std::to_string(config.mtu);
   if (config.global) ip["global"] = {{"order", config.global_order}};
   if (!ip.empty()) out["ip"] = ip;
-  if (config.wireguard) out["wireguard"] = SavedWireguardJson(*config.wireguard, asc_as_numbers);
+  if (config.wireguard) out["wireguard"] = SavedWireguardJson(*config.wireguard, state);
   if (config.up) {
     out["up"] = true;
   } else {
@@ -172,7 +177,7 @@ json SavedInterfaceJson(const Interface& config, bool asc_as_numbers) {
 
 json SavedInterfacesJson(const StateData& state) {
   json out = json::object();
-  for (const auto& config : state.saved) out[config.Key()] = SavedInterfaceJson(config, state.asc_as_numbers);
+  for (const auto& config : state.saved) out[config.Key()] = SavedInterfaceJson(config, state);
   return out;
 }
 

@@ -9,7 +9,7 @@ namespace router_sim {
 
 nlohmann::ordered_json ShowInterfaceJson(const InterfaceEntry& entry, Clock::time_point now);
 nlohmann::ordered_json ShowInterfacesJson(const StateData& state, Clock::time_point now);
-nlohmann::ordered_json SavedInterfaceJson(const Interface& config, bool asc_as_numbers);
+nlohmann::ordered_json SavedInterfaceJson(const Interface& config, const StateData& state);
 nlohmann::ordered_json SavedInterfacesJson(const StateData& state);
 nlohmann::ordered_json RoutingTableJson(const StateData& state);
 nlohmann::ordered_json UserRoutesJson(const StateData& state);

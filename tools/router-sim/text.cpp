@@ -18,6 +18,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
 bool IsDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -28,6 +35,14 @@ std::optional<int64_t> ParseNumber(std::string_view text, int64_t low, int64_t h
   for (char c : text) value = value * 10 + (c - '0');
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+std::optional<uint32_t> ParseUint32(std::string_view text) {
+  if (text.size() > 10 || !IsDigits(text)) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) value = value * 10 + static_cast<uint64_t>(c - '0');
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(value);
 }
 
 std::vector<std::string> SplitTrimmed(std::string_view text, char separator) {

@@ -10,18 +10,36 @@
 
 namespace router_sim {
 
-// The nine AWG obfuscation values, kept as the texts they were given in.
+// The AWG obfuscation values, kept as the texts they were given in. Every firmware has the first nine;
+// s3, s4 and i1–i5 (and H1–H4 as ranges "a-b") came with 5.01.A.3.
 struct Asc {
   std::string jc, jmin, jmax, s1, s2, h1, h2, h3, h4;
-  // What a plain WireGuard interface holds: no junk packets, the standard message types.
-  static Asc PlainWireguard() { return {"0", "0", "0", "0", "0", "1", "2", "3", "4"}; }
+  std::string s3, s4, i1, i2, i3, i4, i5;
+  // What a plain WireGuard interface holds: no junk packets, no padding, the standard message types.
+  static Asc PlainWireguard() { return {"0", "0", "0", "0", "0", "1", "2", "3", "4", "0", "0"}; }
   bool operator==(const Asc&) const = default;
 };
 
-// The members of Asc by their key, in the order the router lists them.
-inline constexpr std::pair<const char*, std::string Asc::*> kAscFields[] = {
-    {"jc", &Asc::jc}, {"jmin", &Asc::jmin}, {"jmax", &Asc::jmax}, {"s1", &Asc::s1}, {"s2", &Asc::s2},
-    {"h1", &Asc::h1}, {"h2", &Asc::h2},     {"h3", &Asc::h3},     {"h4", &Asc::h4}};
+// What a member of Asc holds: a number, a number or a range "a-b", or a signature packet's tag text.
+enum class AscKind { kNumber, kNumberOrRange, kTags };
+
+struct AscField {
+  const char* key;  // the member's name in the router's JSON; the .conf key without regard to case
+  std::string Asc::*member;
+  AscKind kind;
+  bool second_generation;  // known only to firmware 5.01.A.3 and later
+};
+
+// The members of Asc, in the order the router lists them and the asc command takes them.
+inline constexpr AscField kAscFields[] = {
+    {"jc", &Asc::jc, AscKind::kNumber, false},        {"jmin", &Asc::jmin, AscKind::kNumber, false},
+    {"jmax", &Asc::jmax, AscKind::kNumber, false},    {"s1", &Asc::s1, AscKind::kNumber, false},
+    {"s2", &Asc::s2, AscKind::kNumber, false},        {"h1", &Asc::h1, AscKind::kNumberOrRange, false},
+    {"h2", &Asc::h2, AscKind::kNumberOrRange, false}, {"h3", &Asc::h3, AscKind::kNumberOrRange, false},
+    {"h4", &Asc::h4, AscKind::kNumberOrRange, false}, {"s3", &Asc::s3, AscKind::kNumber, true},
+    {"s4", &Asc::s4, AscKind::kNumber, true},         {"i1", &Asc::i1, AscKind::kTags, true},
+    {"i2", &Asc::i2, AscKind::kTags, true},           {"i3", &Asc::i3, AscKind::kTags, true},
+    {"i4", &Asc::i4, AscKind::kTags, true},           {"i5", &Asc::i5, AscKind::kTags, true}};
 
 struct AllowedIp {
   std::string address;
@@ -127,6 +145,9 @@ struct Options {
   size_t body_limit = 1024 * 1024;  // larger request bodies get 413
   int threads = 32;                 // each keep-alive connection holds one while it lives
   std::chrono::seconds keep_alive_timeout{30};
+  // The firmware /rci/show/version reports; from 5.01.A.3 on it takes the second generation of AWG values.
+  std::string release = "4.01.C.7.0-0";
+  bool asc_numbers = false;  // the saved configuration shows the numeric asc values as JSON numbers
 };
 
 }  // namespace router_sim

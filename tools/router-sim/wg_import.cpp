@@ -98,14 +98,27 @@ std::string ParsePeer(const Section& section, WireguardPeer& peer) {
   return {};
 }
 
-void ReadAsc(const Section& section, Asc& asc) {
-  for (const auto& [key, field] : kAscFields) {
-    std::string value = Get(section, key);
-    if (!value.empty()) asc.*field = value;
+// Older firmware knows neither the second generation's fields nor H ranges; it names the first it meets.
+std::string SecondGenerationField(const Section& section) {
+  for (const AscField& field : kAscFields) {
+    auto it = section.find(field.key);
+    if (it == section.end()) continue;
+    if (field.second_generation) return "unknown field " + Upper(field.key);
+    if (field.kind == AscKind::kNumberOrRange && it->second.find('-') != std::string::npos)
+      return "invalid " + Upper(field.key) + " value";
+  }
+  return {};
+}
+
+void ReadAsc(const Section& section, bool second_generation, Asc& asc) {
+  for (const AscField& field : kAscFields) {
+    if (field.second_generation && !second_generation) continue;
+    std::string value = Get(section, field.key);
+    if (!value.empty()) asc.*field.member = value;
   }
 }
 
-std::string ParseInterface(const Section& section, Interface& out) {
+std::string ParseInterface(const Section& section, bool second_generation, Interface& out) {
   auto private_key = DecodeKey(Get(section, "privatekey"));
   if (!private_key) return "missing or invalid private key";
   std::optional<std::pair<uint32_t, int>> address;
@@ -134,8 +147,11 @@ std::string ParseInterface(const Section& section, Interface& out) {
     if (!value) return "invalid listen port";
     wg.listen_port = static_cast<int>(*value);
   }
+  if (!second_generation) {
+    if (std::string refused = SecondGenerationField(section); !refused.empty()) return refused;
+  }
   Asc asc = Asc::PlainWireguard();
-  ReadAsc(section, asc);
+  ReadAsc(section, second_generation, asc);
   wg.asc = asc;
   out.wireguard = wg;
   return {};
@@ -173,12 +189,12 @@ json Failure(const std::string& reason) {
 
 }  // namespace
 
-ParsedConf ParseWireguardConf(const std::string& text) {
+ParsedConf ParseWireguardConf(const std::string& text, bool second_generation) {
   ConfFile conf = ReadConf(text);
   if (conf.interfaces.empty()) return {std::nullopt, "no [Interface] section"};
   Interface out;
   out.type = "Wireguard";
-  if (std::string error = ParseInterface(conf.interfaces.front(), out); !error.empty())
+  if (std::string error = ParseInterface(conf.interfaces.front(), second_generation, out); !error.empty())
     return {std::nullopt, error};
   for (const auto& section : conf.peers) {
     WireguardPeer peer;
@@ -195,7 +211,7 @@ json ImportWireguard(StateData& state, const nlohmann::json& body) {
   }
   auto text = Base64Decode(import->get<std::string>());
   if (!text) return Failure("not base64");
-  ParsedConf parsed = ParseWireguardConf(*text);
+  ParsedConf parsed = ParseWireguardConf(*text, state.TakesSecondGenerationAsc());
   if (!parsed.interface) return Failure(parsed.error);
   Interface config = *parsed.interface;
   config.id = NextWireguardId(state);

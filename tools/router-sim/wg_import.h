@@ -10,12 +10,13 @@
 
 namespace router_sim {
 
-// A .conf turned into an interface (id left empty); on failure `error` says why.
+// A .conf turned into an interface (id left empty); on failure `error` says why. Firmware without the
+// second generation of AWG values refuses a file that holds any of them; firmware with it reads them all.
 struct ParsedConf {
   std::optional<Interface> interface;
   std::string error;
 };
-ParsedConf ParseWireguardConf(const std::string& text);
+ParsedConf ParseWireguardConf(const std::string& text, bool second_generation);
 
 // `body` is the parsed request body (any JSON). Returns the reply object.
 nlohmann::ordered_json ImportWireguard(StateData& state, const nlohmann::json& body);

@@ -34,12 +34,12 @@ PersistentKeepalive = 25
 class SimImportTest : public SignedInSimTest {
  protected:
   nlohmann::json Import(const std::string& conf, const std::string& filename) {
-    nlohmann::json body = {{"import", router_sim::Base64Encode(conf)}, {"name", ""}, {"filename", filename}};
-    return ParseBody(client_->Post("/rci/interface/wireguard/import", body.dump()));
+    return client_->Import(conf, filename);
   }
 };
 
 TEST_F(SimImportTest, CreatesTheNextWireguardDownWithoutGlobalInRunningAndSaved) {
+  sim_.SetVersionField("release", "5.01.C.3.0-0");  // the file's H1 range needs 5.01.A.3 or later
   auto reply = Import(kConf, "office.conf");
   EXPECT_EQ(reply,
             nlohmann::json::parse(R"({"intersects":"","created":"Wireguard1","status":[{"status":"message",

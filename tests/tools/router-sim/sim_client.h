@@ -55,6 +55,11 @@ class SimClient {
     for (const auto& command : commands) body.push_back({{"parse", command}});
     return ParseBody(Post("/rci/", body.dump()));
   }
+  // Imports a .conf as the router's page does; returns the reply object.
+  nlohmann::json Import(const std::string& conf, const std::string& filename) {
+    nlohmann::json body = {{"import", router_sim::Base64Encode(conf)}, {"name", ""}, {"filename", filename}};
+    return ParseBody(Post("/rci/interface/wireguard/import", body.dump()));
+  }
   const std::string& cookie() const { return cookie_; }
   httplib::Client& raw() { return client_; }
 
