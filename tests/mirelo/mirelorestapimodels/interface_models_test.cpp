@@ -65,6 +65,19 @@ TEST(RciShowScInterfaceModel, ReadsTheSavedWireguardConfiguration) {
   EXPECT_EQ(peer.AllowIps.front().Mask, "0.0.0.0");
 }
 
+// Some firmware reports the AWG values as JSON numbers: each reads as its decimal text, so it compares
+// with a file's value as a string would.
+TEST(RciShowScInterfaceModel, AscValuesReadAsTextsFromStringsOrNumbers) {
+  auto decoded = DecodeJson<Asc>(R"({"jc": 5, "jmin": "05", "jmax": 4294967295, "s1": 0, "s2": -1,
+    "h1": 1, "h2": "2-3", "s3": 15, "s4": "16", "i1": "<b 0x01><r 16>", "i5": ""})");
+  ASSERT_FALSE(decoded.error) << decoded.error.Text();
+  const Asc& asc = decoded.value;
+  EXPECT_EQ((std::vector<std::string>{asc.Jc, asc.Jmin, asc.Jmax, asc.S1, asc.S2, asc.H1, asc.H2, asc.H3,
+                                      asc.S3, asc.S4, asc.I1, asc.I2, asc.I5}),
+            (std::vector<std::string>{"5", "05", "4294967295", "0", "-1", "1", "2-3", "", "15", "16",
+                                      "<b 0x01><r 16>", "", ""}));
+}
+
 TEST(RciShowScInterfaceModel, MissingMembersLeaveFieldsEmpty) {
   auto decoded =
       DecodeJson<RciShowScInterfaces>(R"({"Bridge0": {"ip": {"address": {"dhcp": true}}}, "Null": null})");
