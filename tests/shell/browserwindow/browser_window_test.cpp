@@ -213,8 +213,9 @@ int AskToShowAsAnotherUser(const std::string& socketPath) {
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     const int link = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    // The window may close the connection before the ask is written: that too is no answer.
     constexpr std::string_view kAsk = "show\n";
-    if (::write(link, kAsk.data(), kAsk.size()) != static_cast<ssize_t>(kAsk.size())) ::_exit(3);
+    if (::send(link, kAsk.data(), kAsk.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(kAsk.size())) ::_exit(0);
     char answer = 0;
     ::_exit(::read(link, &answer, 1) > 0 ? 1 : 0);
   }
@@ -242,8 +243,10 @@ TEST_F(BrowserWindowTest, TheWindowsOwnPlacesAreTheUsersAlone) {
   const std::vector<std::string> opened = {folder_.Path(), folder_.Path() + "/cache", windowFolder};
   for (const std::string& folder : opened) ASSERT_EQ(::chmod(folder.c_str(), 0711), 0) << folder;
   ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
-  EXPECT_EQ(AskToShowAsAnotherUser(socketPath), 0) << "the link answers only the user's own starts";
+  const int asked = AskToShowAsAnotherUser(socketPath);
   for (const std::string& folder : opened) ::chmod(folder.c_str(), 0700);
+  if (asked == 3) GTEST_SKIP() << "another user cannot pass the folders above " << folder_.Path();
+  EXPECT_EQ(asked, 0) << "the link answers only the user's own starts";
 }
 
 // What another local user can read of a process: its command line (open to all), and its
