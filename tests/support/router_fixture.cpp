@@ -6,8 +6,7 @@ namespace mirelo::testing {
 
 namespace {
 
-router_sim::Options SimulatorOptions() {
-  router_sim::Options options;
+router_sim::Options SimulatorOptions(router_sim::Options options) {
   options.login = kTestLogin;
   options.password = kTestPassword;
   return options;
@@ -37,7 +36,9 @@ router_sim::Fault DropFault(const std::string& method, const std::string& path, 
   return fault;
 }
 
-RouterFixture::RouterFixture() : sim_(SimulatorOptions()) {
+RouterFixture::RouterFixture() : RouterFixture(router_sim::Options()) {}
+
+RouterFixture::RouterFixture(router_sim::Options options) : sim_(SimulatorOptions(std::move(options))) {
   if (sim_.Start("127.0.0.1", 0) <= 0) throw std::runtime_error("the router simulator did not start");
   UseCredentials(kTestLogin, kTestPassword);
 }

@@ -33,6 +33,8 @@ router_sim::Fault DropFault(const std::string& method, const std::string& path, 
 class RouterFixture : public ::testing::Test {
  protected:
   RouterFixture();
+  // A simulator started with these options; the test's login and password replace theirs.
+  explicit RouterFixture(router_sim::Options options);
   ~RouterFixture() override;
 
   // Sets the router settings to the simulator's address with the given credentials.

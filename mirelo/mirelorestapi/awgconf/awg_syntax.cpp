@@ -31,20 +31,18 @@ constexpr std::array<std::pair<std::string_view, std::string Asc::*>, 16> kRoute
     {"I5", &Asc::I5},
 }};
 
-const std::string& FileValue(const AwgValues& values, std::string_view key) {
-  static const std::string kNone;
+std::string FileValue(const AwgValues& values, std::string_view key) {
   const auto found = values.find(key);
-  return found == values.end() ? kNone : found->second;
+  return found == values.end() ? std::string() : found->second;
 }
 
 }  // namespace
 
-const std::string& RouterValue(const Asc& asc, std::string_view key) {
+std::string RouterValue(const Asc& asc, std::string_view key) {
   for (const auto& [name, member] : kRouterMembers) {
     if (name == key) return asc.*member;
   }
-  static const std::string kNone;
-  return kNone;
+  return {};
 }
 
 std::string FirstGenerationCommand(const std::string& id, const AwgValues& values) {

@@ -53,7 +53,7 @@ inline constexpr std::array<SignatureTag, 6> kSignatureTags{{
 using AwgValues = std::map<std::string, std::string, std::less<>>;
 
 // The router's value for a file key ("Jc" is the saved record's "jc"); empty when it holds none.
-const std::string& RouterValue(const mirelorestapimodels::Asc& asc, std::string_view key);
+std::string RouterValue(const mirelorestapimodels::Asc& asc, std::string_view key);
 
 // "interface ID wireguard asc JC JMIN JMAX S1 S2 H1 H2 H3 H4", the first generation's nine values.
 std::string FirstGenerationCommand(const std::string& id, const AwgValues& values);

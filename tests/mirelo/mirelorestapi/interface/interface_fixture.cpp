@@ -4,7 +4,9 @@
 
 namespace mirelo::testing {
 
-InterfaceFixture::InterfaceFixture() {
+InterfaceFixture::InterfaceFixture() : InterfaceFixture(router_sim::Options()) {}
+
+InterfaceFixture::InterfaceFixture(router_sim::Options options) : RouterFixture(std::move(options)) {
   SignIn();
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* kAwgAddress = "10.8.0.2";
 class InterfaceFixture : public RouterFixture {
  protected:
   InterfaceFixture();
+  explicit InterfaceFixture(router_sim::Options options);
 
   static std::string DataFile(const std::string& name);
   std::string WriteConf(const std::string& name, const std::string& content) const;
