@@ -143,6 +143,7 @@ std::vector<std::string> AwgFields::SecondGenerationFields() const {
 
 std::string FieldList(const std::vector<std::string>& fields) {
   std::vector<std::string> shown;
+  shown.reserve(fields.size());
   for (const std::string& field : fields) shown.push_back(text::Excerpt(field));
   return text::Join(shown, ", ");
 }

@@ -36,6 +36,14 @@ std::string FileValue(const AwgValues& values, std::string_view key) {
   return found == values.end() ? std::string() : found->second;
 }
 
+// The nine first values, with room for the rest of the long form.
+std::vector<std::string> FirstGenerationWords(const AwgValues& values) {
+  std::vector<std::string> words;
+  words.reserve(kRouterMembers.size());
+  for (const std::string_view key : kFirstGenerationKeys) words.push_back(FileValue(values, key));
+  return words;
+}
+
 }  // namespace
 
 std::string RouterValue(const Asc& asc, std::string_view key) {
@@ -46,9 +54,7 @@ std::string RouterValue(const Asc& asc, std::string_view key) {
 }
 
 std::string FirstGenerationCommand(const std::string& id, const AwgValues& values) {
-  std::vector<std::string> words;
-  for (const std::string_view key : kFirstGenerationKeys) words.push_back(FileValue(values, key));
-  return fmt::format("interface {} wireguard asc {}", id, text::Join(words, " "));
+  return fmt::format("interface {} wireguard asc {}", id, text::Join(FirstGenerationWords(values), " "));
 }
 
 std::string SecondGenerationValue(const AwgValues& values, const Asc& router, std::string_view key) {
@@ -59,8 +65,7 @@ std::string SecondGenerationValue(const AwgValues& values, const Asc& router, st
 
 Result<std::string> SecondGenerationCommand(const std::string& id, const AwgValues& values,
                                             const Asc& router) {
-  std::vector<std::string> words;
-  for (const std::string_view key : kFirstGenerationKeys) words.push_back(FileValue(values, key));
+  std::vector<std::string> words = FirstGenerationWords(values);
   for (const std::string_view key : kPaddingKeys) {
     std::string value = SecondGenerationValue(values, router, key);
     if (value.empty()) {
