@@ -78,7 +78,9 @@ describe('AWG connection journey', () => {
     const created = (await sim.state()).interfaces.find((record) => record.description === 'office-vpn');
     assert.ok(created, 'the router has the imported interface');
     assert.equal(created.type, 'Wireguard');
-    assert.deepEqual(created.wireguard.asc, Object.fromEntries(Object.entries(ASC).map(([k, v]) => [k.toLowerCase(), v])));
+    // The file's nine AWG 1.0 values; the router shows its AWG 2.0 fields beside them.
+    const nine = Object.fromEntries(Object.keys(ASC).map((k) => [k.toLowerCase(), created.wireguard.asc[k.toLowerCase()]]));
+    assert.deepEqual(nine, Object.fromEntries(Object.entries(ASC).map(([k, v]) => [k.toLowerCase(), v])));
     assert.equal(created.global, true);
     assert.equal(created.up, true);
     assert.equal(created.connected, true);

@@ -61,7 +61,9 @@ test('connecting and creating an AWG connection in the real window', async () =>
   const state = await (await fetch(`${routerUrl}/_sim/state`)).json();
   const created = state.interfaces.find((record) => record.description === 'office-vpn');
   assert.ok(created, 'the router has the imported interface');
-  assert.deepEqual(created.wireguard.asc, Object.fromEntries(Object.entries(ASC).map(([k, v]) => [k.toLowerCase(), v])));
+  // The file's nine AWG 1.0 values; the router shows its AWG 2.0 fields beside them.
+  const nine = Object.fromEntries(Object.keys(ASC).map((k) => [k.toLowerCase(), created.wireguard.asc[k.toLowerCase()]]));
+  assert.deepEqual(nine, Object.fromEntries(Object.entries(ASC).map(([k, v]) => [k.toLowerCase(), v])));
   assert.equal(created.global, true);
   assert.equal(created.up, true);
 
