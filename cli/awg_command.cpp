@@ -1,10 +1,11 @@
-// mirelo awg create FILE.conf [--no-wait]: the whole AWG sequence, from the pre-flight check to a
-// working connection.
+// mirelo awg create FILE.conf [--name NAME] [--no-wait]: the whole AWG sequence, from the pre-flight
+// check to a working connection; mirelo awg configure sets an existing one's values.
 #include <fmt/format.h>
 
 #include <chrono>
 #include <memory>
 
+#include "cli/awg_file.h"
 #include "cli/commands.h"
 #include "cli/existing_file.h"
 #include "cli/safe_field.h"
@@ -21,6 +22,8 @@ constexpr std::chrono::seconds kPauseBeforeConfiguring{1};
 
 struct AwgCreateOptions {
   std::string file;
+  // The connection's name on the router; the file's name when empty.
+  std::string name;
   bool noWait = false;
 };
 
@@ -43,11 +46,14 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
   return [options](const RouterRun& run) {
     const Result<std::string> file = platform::AbsolutePath(options.file);
     if (file.error) return FailedReport(file.error);
+    const Result<mirelorestapi::awg::AwgFields> fields = AnnounceAwgFile(file.value);
+    if (fields.error) return FailedReport(fields.error);
     if (Error error =
             mirelorestapi::checks(run.session, run.ctx).CheckAWGInterfaceExistsFromConfFile(file.value)) {
       return FailedReport(Error::Wrap("the configuration file cannot be used", error));
     }
-    const auto created = mirelorestapi::keeneticAwgconf(run.session, run.ctx).AddInterface(file.value, "");
+    const auto created =
+        mirelorestapi::keeneticAwgconf(run.session, run.ctx).AddInterface(file.value, options.name);
     if (created.error) return FailedReport(Error::Wrap("creating the connection", created.error));
     const std::string& id = created.value.Created;
     if (Error error = ConfigureAndBringUp(run, file.value, id)) return FailedReport(Error::Wrap(id, error));
@@ -59,6 +65,7 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
     CommandReport report;
     report.json["interface"] = id;
     report.json["connected"] = !options.noWait;
+    AddAwgFileMembers(fields.value, report.json);
     report.text = SafeField(id) + "\n";
     return report;
   };
@@ -67,7 +74,7 @@ RouterCommand CreateConnection(const AwgCreateOptions& options) {
 }  // namespace
 
 void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen) {
-  CLI::App* awg = parent.add_subcommand("awg", "AWG (AmneziaWG) connections");
+  CLI::App* awg = parent.add_subcommand("awg", "AWG connections (AWG 1.0 and 2.0)");
   awg->require_subcommand(1);
   CLI::App* create =
       awg->add_subcommand("create", "Create a connection from an AWG configuration file and bring it up");
@@ -75,12 +82,15 @@ void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen) 
   create->add_option("FILE", createOptions->file, "The AWG configuration file (.conf)")
       ->required()
       ->check(ExistingFileCheck());
+  create->add_option("--name", createOptions->name,
+                     "The connection's name on the router (default: the file's name)");
   create->add_flag("--no-wait", createOptions->noWait, "Do not wait for the connection to reach its server");
   create->callback([&options, &chosen, createOptions] {
     chosen = [&options, createOptions] {
       return RunRouterCommand("awg create", options, CreateConnection(*createOptions));
     };
   });
+  AddConfigureAwgCommand(*awg, "configure", options, chosen);
 }
 
 }  // namespace mirelo::cli

@@ -66,6 +66,7 @@ ExitStatus RunCommandLine(int argc, char** argv) {
   AddRoutesCommand(app, options, chosen);
   AddRoutersCommand(app, options, chosen);
   AddApplyCommand(app, options, chosen);
+  AddConfigureAwgCommand(app, "configure-awg", options, chosen);
 
   try {
     app.parse(argc, argv);

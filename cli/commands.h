@@ -15,6 +15,9 @@ using Action = std::function<ExitStatus()>;
 void AddCheckCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddInterfacesCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddAwgCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
+// Under `name` on `parent`: "configure-awg" on the program, "configure" on "awg".
+void AddConfigureAwgCommand(CLI::App& parent, const std::string& name, const RunOptions& options,
+                            Action& chosen);
 void AddRoutesCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddRoutersCommand(CLI::App& parent, const RunOptions& options, Action& chosen);
 void AddApplyCommand(CLI::App& parent, const RunOptions& options, Action& chosen);

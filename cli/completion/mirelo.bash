@@ -5,7 +5,7 @@ _mirelo() {
 
   local shared="--router --login --password-file --json --lock-wait --help --version"
   case $prev in
-    --router | --login | --lock-wait | --interface | --jobs)
+    --router | --login | --lock-wait | --interface | --interface-id | --name | --jobs)
       return
       ;;
     --password-file)
@@ -18,17 +18,18 @@ _mirelo() {
   local path="" word
   for word in "${words[@]:1:cword-1}"; do
     case $word in
-      check | interfaces | awg | create | routes | preview | add | sync | delete | routers | list | rename | forget | apply) path="$path $word" ;;
+      check | interfaces | awg | create | configure | configure-awg | routes | preview | add | sync | delete | routers | list | rename | forget | apply) path="$path $word" ;;
     esac
   done
 
   local choices files=""
   case ${path# } in
-    "") choices="check interfaces awg routes routers apply" ;;
+    "") choices="check interfaces awg routes routers apply configure-awg" ;;
     check) choices="" ;;
     interfaces) choices="--all" ;;
-    awg) choices="create" ;;
-    "awg create") choices="--no-wait" files="conf" ;;
+    awg) choices="create configure" ;;
+    "awg create") choices="--name --no-wait" files="conf" ;;
+    "awg configure" | configure-awg) choices="--interface-id" files="conf" ;;
     routes) choices="preview add sync delete" ;;
     "routes preview") choices="--interface --aggregate --include-guarded --max-routes --sync" files="any" ;;
     "routes add") choices="--interface --aggregate --include-guarded --max-routes" files="any" ;;

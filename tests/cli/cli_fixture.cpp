@@ -7,7 +7,9 @@
 
 namespace mirelo::testing {
 
-CliTest::CliTest() {
+CliTest::CliTest() : CliTest(router_sim::Options()) {}
+
+CliTest::CliTest(router_sim::Options options) : RouterFixture(std::move(options)) {
   sim_.AddInterface(router_sim::RouterSim::SampleWireguard(0));
 }
 

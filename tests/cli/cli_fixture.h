@@ -16,6 +16,8 @@ namespace mirelo::testing {
 class CliTest : public RouterFixture {
  protected:
   CliTest();
+  // The same on a simulator started with these options.
+  explicit CliTest(router_sim::Options options);
 
   // The environment that points the program at the simulator, with the right password.
   std::vector<std::string> RouterEnvironment() const;
