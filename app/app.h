@@ -118,6 +118,8 @@ class App {
   mirelo::Error ActivateAWGInterface(const std::string& interfaceId);
   mirelo::Result<std::vector<WgInterface>> ShowWgInterfaces();
   mirelo::Result<std::string> OpenFileDialog();
+  // Reads the file's AWG fields as the creation will, before anything is sent; touches no router.
+  AWGFileDescription DescribeAWGFile(const std::string& path);
 
  private:
   using RouterWork = std::function<mirelo::Error(mirelo::mirelorestapi::RouterSession&,

@@ -1,8 +1,11 @@
 // The AWG connection and interface-list methods of App.
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/app.h"
+#include "mirelo/mirelorestapi/awgconf/awg_fields.h"
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "mirelo/mirelorestapi/checks/checks.h"
 #include "mirelo/router/interface_list.h"
@@ -77,6 +80,15 @@ mirelo::Result<std::vector<WgInterface>> App::ShowWgInterfaces() {
     for (const auto& row : listed.value) interfaces.push_back({row.Id, row.Description, row.Type});
     return mirelo::Result<std::vector<WgInterface>>{interfaces, listed.error};
   });
+}
+
+AWGFileDescription App::DescribeAWGFile(const std::string& path) {
+  const auto fields = mirelo::mirelorestapi::awg::ReadAwgFieldsOfFile(path);
+  if (fields.error) return {.Error = fields.error.Text()};
+  const char* generation = mirelo::mirelorestapi::awg::GenerationNumber(fields.value.generation);
+  return {.Generation = generation ? std::optional<std::string>(generation) : std::nullopt,
+          .Fields = fields.value.SecondGenerationFields(),
+          .Warnings = fields.value.warnings};
 }
 
 mirelo::Result<std::string> App::OpenFileDialog() {

@@ -24,6 +24,7 @@ shell::MethodTable BindApp(App& app) {
   methods.Bind("App.ActivateAWGInterface", app, &App::ActivateAWGInterface);
   methods.Bind("App.ShowWgInterfaces", app, &App::ShowWgInterfaces);
   methods.Bind("App.OpenFileDialog", app, &App::OpenFileDialog);
+  methods.Bind("App.DescribeAWGFile", app, &App::DescribeAWGFile);
   methods.BindOptionalLast("App.PreviewRoutes", app, &App::PreviewRoutes);
   methods.BindOptionalLast("App.PreviewSyncRoutes", app, &App::PreviewSyncRoutes);
   methods.BindOptionalLast("App.AddRouteList", app, &App::AddRouteList);

@@ -79,6 +79,13 @@ void from_json(const nlohmann::json& json, AWGConfig& record) {
   ReadRecord(json, record, kAWGConfigMembers);
 }
 
+void to_json(nlohmann::ordered_json& json, const AWGFileDescription& record) {
+  json = {{"generation", record.Generation ? nlohmann::ordered_json(*record.Generation) : nullptr},
+          {"fields", record.Fields},
+          {"warnings", record.Warnings},
+          {"error", record.Error ? nlohmann::ordered_json(*record.Error) : nullptr}};
+}
+
 void from_json(const nlohmann::json& json, RouteConfig& record) {
   ReadRecord(json, record, kRouteConfigMembers);
 }

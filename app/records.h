@@ -22,6 +22,16 @@ struct AWGConfig {
   std::string FilePath;
 };
 
+// What an AWG configuration file holds, read without the router: its generation ("1.0", "2.0", or none
+// for a file without AWG fields), the fields that need the second, the doubts about values that are sent
+// all the same, and the reader's refusal (then nothing else is set).
+struct AWGFileDescription {
+  std::optional<std::string> Generation;
+  std::vector<std::string> Fields;
+  std::vector<std::string> Warnings;
+  std::optional<std::string> Error;
+};
+
 struct RouteConfig {
   std::string InterfaceId;
   std::vector<std::string> BatFiles;
@@ -86,6 +96,7 @@ void to_json(nlohmann::ordered_json& json, const SavedRouterInfo& record);
 void to_json(nlohmann::ordered_json& json, const SavedRouterList& record);
 void to_json(nlohmann::ordered_json& json, const SavedRouterOutcome& record);
 void from_json(const nlohmann::json& json, AWGConfig& record);
+void to_json(nlohmann::ordered_json& json, const AWGFileDescription& record);
 void from_json(const nlohmann::json& json, RouteConfig& record);
 void from_json(const nlohmann::json& json, RouteJobSettings& record);
 void to_json(nlohmann::ordered_json& json, const DeleteRoutesResult& record);

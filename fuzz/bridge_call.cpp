@@ -57,6 +57,7 @@ MethodTable BindAppSignatures() {
   BindLike(methods, "App.ActivateAWGInterface", &App::ActivateAWGInterface);
   BindLike(methods, "App.ShowWgInterfaces", &App::ShowWgInterfaces);
   BindLike(methods, "App.OpenFileDialog", &App::OpenFileDialog);
+  BindLike(methods, "App.DescribeAWGFile", &App::DescribeAWGFile);
   BindLike(methods, "App.PreviewRoutes", &App::PreviewRoutes);
   BindLike(methods, "App.PreviewSyncRoutes", &App::PreviewSyncRoutes);
   BindLike(methods, "App.AddRouteList", &App::AddRouteList);

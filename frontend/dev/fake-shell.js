@@ -5,7 +5,7 @@
 //
 // Optional set-up before it runs: window.__fakeShellSetup = {
 //   interfaces: [...WgInterface], interfacesError: 'text', delayMs: 300,
-//   awgFile: 'path', batFiles: ['path', ...], savedRouters: [...SavedRouter],
+//   awgFile: 'path', awgFileDescription: {...AWGFileDescription}, batFiles: ['path', ...], savedRouters: [...SavedRouter],
 //   failures: { 'App.AddRoutes': 'error text', ... } }
 // Every call is recorded in window.__fakeShellCalls as { name, args }.
 (() => {
@@ -73,6 +73,7 @@
       return interfaces;
     },
     'App.OpenFileDialog': () => setup.awgFile ?? 'C:\\Users\\user\\Downloads\\home-vpn.conf',
+    'App.DescribeAWGFile': () => setup.awgFileDescription ?? { generation: '1.0', fields: [], warnings: [], error: null },
     'App.OpenBatFileDialog': () => batFiles[nextBatFile++ % batFiles.length],
     'App.ValidateAWGConfig': () => null,
     'App.CreateAWGInterface': () => 'Wireguard2',

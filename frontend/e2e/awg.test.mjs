@@ -55,6 +55,7 @@ describe('AWG connection journey', () => {
     await press(page, 'Выбрать файл');
     await page.getByText(confPath).waitFor();
     assert.equal(await page.getByLabel('Имя соединения').inputValue(), 'office-vpn');
+    assert.equal(await textOf(page.getByRole('status')), '🧩 AWG 1.0');
     await screenshot(page, 'awg-04-form');
 
     const progressTexts = await recordProgressTexts(page);
@@ -109,6 +110,32 @@ describe('AWG connection journey', () => {
     await seeHeading(page, 'Создание AWG соединения');
     assert.equal(await page.getByLabel('Имя соединения').inputValue(), 'office-vpn');
     await page.getByText(confPath).waitFor();
+  });
+
+  test('a picked AWG 2.0 file shows its fields, a refused one the reason, and the router is not asked', async () => {
+    const routerRequests = async () => (await (await fetch(`${sim.url}/_sim/requests`)).json()).length;
+    const before = await routerRequests();
+    const dir = scratchDir('awg-2');
+    const second = writeAwgConf(dir, 'second.conf', {
+      address: '10.78.0.2/32',
+      endpoint: 'vpn2.example.net:51820',
+      asc: { ...ASC, S3: '7', S4: '9', I1: '<b 0xf6ab3c><r 16>', I2: '<t>', I3: '<r 8>', I4: '<b 0x01>', I5: '<r 4>' },
+    });
+    devserver.answerDialog(second);
+    await press(page, 'Выбрать другой файл');
+    await page.getByText(second).waitFor();
+    await page.getByRole('status').getByText('AWG 2.0: S3, S4, I1–I5').waitFor();
+    await screenshot(page, 'awg-08-second-generation');
+
+    const unknown = writeAwgConf(dir, 'unknown.conf', {
+      address: '10.79.0.2/32',
+      endpoint: 'vpn3.example.net:51820',
+      asc: { ...ASC, Hpk: '1' },
+    });
+    devserver.answerDialog(unknown);
+    await press(page, 'Выбрать другой файл');
+    assert.equal(await textOf(page.getByRole('alert')), '⚠️ ошибка чтения conf файла: unknown AWG field(s) in the file: Hpk');
+    assert.equal(await routerRequests(), before);
   });
 
   test('a router in another mode shows the Russian router-mode text', async () => {

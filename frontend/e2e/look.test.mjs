@@ -154,6 +154,12 @@ for (const width of [800, 500]) {
       await page.addInitScript((setup) => (window.__fakeShellSetup = setup), {
         delayMs: 50,
         awgFile: 'C:\\Users\\user\\Documents\\VPN\\office-connection.conf',
+        awgFileDescription: {
+          generation: '2.0',
+          fields: ['H1', 'H2', 'H3', 'H4', 'S3', 'S4', 'I1', 'I2'],
+          warnings: ['I2: tag "<c>" at position 1 is refused by some firmware; it is sent as the file gives it'],
+          error: null,
+        },
         interfaces: INTERFACES,
         batFiles: ['C:\\lists\\a-very-long-route-list-file-name-that-cannot-fit-into-one-row-of-the-form.bat', 'C:\\lists\\b.bat'],
         failures: { 'App.AddRoutes': "line has invalid format: 'echo off'\n  second line, indented" },
@@ -206,6 +212,7 @@ for (const width of [800, 500]) {
       await look('awg-form-invalid');
       await press(page, 'Выбрать файл');
       await page.getByText('office-connection.conf').waitFor();
+      await page.getByText('AWG 2.0: H1–H4, S3, S4, I1, I2').waitFor();
       await look('awg-form');
       await page.evaluate(() => window.__holdCalls());
       await press(page, 'Создать');

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
+#include "app/app_methods.h"
 #include "mirelo/config/router_settings.h"
 #include "tests/app/app_fixture.h"
 
@@ -163,6 +165,51 @@ TEST_F(AwgMethodsTest, ActivateAwgInterfacePrefixesABringUpFailure) {
   const mirelo::Error error = Quietly([&] { return app_.ActivateAWGInterface("Wireguard9"); });
   EXPECT_THAT(error.Text(), StartsWith("ошибка включения соединения: "));
   EXPECT_THAT(error.Text(), HasSubstr("Wireguard9"));
+}
+
+// The page's description of a picked file, through the method table as the page calls it; the router is
+// never asked, not even signed in to.
+TEST_F(AwgMethodsTest, DescribeAwgFileTellsTheGenerationOrTheRefusalWithoutTheRouter) {
+  const std::string interface = "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n";
+  const std::string firstValues = "Jc = 4\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\n";
+  const std::string headers = "H1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n";
+  const struct {
+    std::string name;
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"first generation", DataFile("awg/awg.conf"),
+       R"({"generation":"1.0","fields":[],"warnings":[],"error":null})"},
+      {"second generation",
+       files_.WriteFile("second.conf", interface + firstValues +
+                                           "H1 = 100-200\nH2 = 300\nH3 = 400\nH4 = 500\nS3 = 5\nS4 = 6\n"
+                                           "I1 = <b 0xf6ab><r 16>\nI2 = <t>\nI3 = <c>\n"),
+       R"({"generation":"2.0","fields":["H1","S3","S4","I1","I2","I3"],"warnings":["I3: tag \"<c>\" at )"
+       R"(position 1 is refused by some firmware; it is sent as the file gives it"],"error":null})"},
+      {"no AWG field", DataFile("awg/plain.conf"),
+       R"({"generation":null,"fields":[],"warnings":[],"error":null})"},
+      {"no Interface section", files_.WriteFile("peer.conf", "[Peer]\nEndpoint = vpn.example.net:51820\n"),
+       R"({"generation":null,"fields":[],"warnings":[],"error":null})"},
+      {"unknown field", files_.WriteFile("third.conf", interface + firstValues + headers + "Hpk = 1\n"),
+       R"({"generation":null,"fields":[],"warnings":[],"error":"unknown AWG field(s) in the file: Hpk"})"},
+      {"malformed tag", files_.WriteFile("odd.conf", interface + firstValues + headers + "I1 = <b 0xabc>\n"),
+       R"({"generation":null,"fields":[],"warnings":[],"error":"I1: tag \"<b 0xabc>\" at position 1 has an )"
+       R"(odd number of hex digits"})"},
+  };
+  const shell::MethodTable methods = BindApp(app_);
+  for (const auto& file : cases) {
+    const shell::CallOutcome outcome =
+        (*methods.Find("App.DescribeAWGFile"))(nlohmann::json::array({file.path}));
+    ASSERT_FALSE(outcome.error) << file.name << ": " << *outcome.error;
+    EXPECT_EQ(outcome.result, nlohmann::ordered_json::parse(file.expected)) << file.name;
+  }
+
+  const shell::CallOutcome missing =
+      (*methods.Find("App.DescribeAWGFile"))(nlohmann::json::array({files_.Path() + "/missing.conf"}));
+  ASSERT_FALSE(missing.error) << *missing.error;
+  EXPECT_EQ(missing.result["generation"], nullptr);
+  EXPECT_THAT(missing.result["error"].get<std::string>(), HasSubstr("missing.conf"));
+  EXPECT_TRUE(sim_.Requests().empty());
 }
 
 }  // namespace

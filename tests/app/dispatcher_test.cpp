@@ -130,7 +130,7 @@ TEST_F(DispatcherTest, OnlyMethodsThatLookAtTheirArgumentsAnswerAtOnce) {
   }
   for (const char* name :
        {"App.TestRouterConnection", "App.ValidateAWGConfig", "App.ShowWgInterfaces", "App.OpenFileDialog",
-        "App.StopRouteJob", "runtime.BrowserOpenURL", "runtime.Quit", "App.Unknown"}) {
+        "App.DescribeAWGFile", "App.StopRouteJob", "runtime.BrowserOpenURL", "runtime.Quit", "App.Unknown"}) {
     EXPECT_FALSE(dispatcher_.AnswersAtOnce(name)) << name;
   }
 }

@@ -1,8 +1,9 @@
 import { fireEvent, render, screen } from '@testing-library/svelte';
+import { tick } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
 import * as bridge from '../test/fakeBridge';
 import { button, click, field, type } from '../test/dom';
-import type { AWGConfig } from '../lib/bridge';
+import type { AWGConfig, AWGFileDescription } from '../lib/bridge';
 import { reactive } from '../test/reactive.svelte';
 import AwgForm from './AwgForm.svelte';
 
@@ -88,6 +89,53 @@ describe('AwgForm', () => {
     await click('Создать');
     expect(onsubmit).not.toHaveBeenCalled();
     expect(screen.getByRole('group').classList.contains('file-group--invalid')).toBe(false);
+  });
+
+  it('says what the picked file holds, for the file picked last', async () => {
+    openForm();
+    await chooseFile('/home/me/first.conf');
+    expect((await screen.findByRole('status')).textContent).toContain('AWG 1.0');
+    expect(bridge.DescribeAWGFile).toHaveBeenLastCalledWith('/home/me/first.conf');
+
+    const late = bridge.pending<AWGFileDescription>();
+    bridge.DescribeAWGFile.mockReturnValueOnce(late.promise).mockResolvedValueOnce({
+      generation: '2.0',
+      fields: ['S3', 'S4', 'I1', 'I2', 'I3', 'I4', 'I5'],
+      warnings: ['I1: tag "<c>" at position 1 is refused by some firmware; it is sent as the file gives it'],
+      error: null,
+    });
+    await chooseFile('/home/me/slow.conf');
+    expect(screen.queryByRole('status')).toBeNull();
+    await chooseFile('/home/me/second.conf');
+    const status = await screen.findByRole('status');
+    expect(status.textContent).toContain('AWG 2.0: S3, S4, I1–I5');
+    expect(status.textContent).toContain('I1: tag "<c>" at position 1 is refused by some firmware');
+    late.resolve(bridge.AWG_1_FILE);
+    // Every microtask the late answer sets off has run by the next task.
+    await new Promise((next) => setTimeout(next));
+    await tick();
+    expect(screen.getByRole('status').textContent).toContain('AWG 2.0');
+  });
+
+  it('shows the refusal of a file before anything is created, and nothing when the program cannot say', async () => {
+    bridge.DescribeAWGFile.mockResolvedValueOnce({ generation: null, fields: [], warnings: [], error: 'S3: not a number: "x"' });
+    openForm();
+    await chooseFile('/home/me/bad.conf');
+    expect((await screen.findByRole('alert')).textContent).toContain('ошибка чтения conf файла: S3: not a number: "x"');
+
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    bridge.DescribeAWGFile.mockRejectedValueOnce(new bridge.BridgeError('unknown method App.DescribeAWGFile'));
+    await chooseFile('/home/me/other.conf');
+    await vi.waitFor(() => expect(logged).toHaveBeenCalled());
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.queryByRole('status')).toBeNull();
+    logged.mockRestore();
+  });
+
+  it('describes the file again when the screen is shown with one picked', async () => {
+    openForm(reactive({ name: 'office', filePath: '/home/me/office.conf' }));
+    expect((await screen.findByRole('status')).textContent).toContain('AWG 1.0');
+    expect(bridge.DescribeAWGFile).toHaveBeenCalledWith('/home/me/office.conf');
   });
 
   it('shows "Создание..." and refuses to submit while an operation runs', () => {

@@ -16,6 +16,18 @@ export interface AWGConfig {
   filePath: string;
 }
 
+/** What an AWG configuration file holds, read by the program without the router. */
+export interface AWGFileDescription {
+  /** null: the file holds no AWG field. */
+  generation: '1.0' | '2.0' | null;
+  /** The fields that need AWG 2.0, in command order: an H given as a range, S3, S4, I1…I5. */
+  fields: string[];
+  /** Doubts about values that are sent all the same. */
+  warnings: string[];
+  /** Why the program refuses the file; then nothing else is set. */
+  error: string | null;
+}
+
 export interface RouteConfig {
   interfaceId: string;
   batFiles: string[];
@@ -202,6 +214,10 @@ export async function ShowWgInterfaces(): Promise<WgInterface[]> {
 
 export async function OpenFileDialog(): Promise<string> {
   return String((await callApp('OpenFileDialog')) ?? '');
+}
+
+export async function DescribeAWGFile(filePath: string): Promise<AWGFileDescription> {
+  return (await callApp('DescribeAWGFile', filePath)) as AWGFileDescription;
 }
 
 export async function BrowserOpenURL(address: string): Promise<void> {

@@ -3,7 +3,16 @@
 // Every bound method is a vi.fn that answers like a healthy program by default.
 
 import { beforeEach, vi } from 'vitest';
-import type { GuardedRoute, JobReport, ProgressEvent, RoutePreview, RouteJobOptions, SyncPreview, WgInterface } from '../lib/bridge';
+import type {
+  AWGFileDescription,
+  GuardedRoute,
+  JobReport,
+  ProgressEvent,
+  RoutePreview,
+  RouteJobOptions,
+  SyncPreview,
+  WgInterface,
+} from '../lib/bridge';
 
 // The real error class: the page tells failed bound calls apart by it.
 export const { BridgeError } = await vi.importActual<typeof import('../lib/bridge')>('../lib/bridge');
@@ -27,6 +36,7 @@ export const ConfigureAWGInterface = vi.fn();
 export const ActivateAWGInterface = vi.fn();
 export const ShowWgInterfaces = vi.fn();
 export const OpenFileDialog = vi.fn();
+export const DescribeAWGFile = vi.fn();
 export const BrowserOpenURL = vi.fn();
 export const Quit = vi.fn();
 type RouteJobCall<T> = (id: string, sources: string[], aggregate: boolean, options?: RouteJobOptions) => Promise<T>;
@@ -76,6 +86,8 @@ export const REPORT: JobReport = {
   error: null,
 };
 
+export const AWG_1_FILE: AWGFileDescription = { generation: '1.0', fields: [], warnings: [], error: null };
+
 /** A route over the tunnel's own server, as a preview names it. */
 export const GUARDED: GuardedRoute = { route: '203.0.113.0/24', covers: '203.0.113.7/32', kind: 'vpnServer' };
 
@@ -102,6 +114,7 @@ const everyMethod = [
   DeleteRoutes,
   OpenBatFileDialog,
   OpenFileDialog,
+  DescribeAWGFile,
   CreateAWGInterface,
   ShowWgInterfaces,
   PreviewRoutes,
@@ -146,6 +159,7 @@ beforeEach(() => {
   SyncRoutes.mockResolvedValue({ ...REPORT, deleted: 1 });
   StopRouteJob.mockResolvedValue(true);
   StopRouteJobOn.mockResolvedValue(true);
+  DescribeAWGFile.mockResolvedValue(AWG_1_FILE);
   ListSavedRouters.mockResolvedValue({ routers: [], keyringNote: '' });
   SaveRouter.mockResolvedValue({ passwordStored: true, note: '' });
   RenameSavedRouter.mockResolvedValue(undefined);

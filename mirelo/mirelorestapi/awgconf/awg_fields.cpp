@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "mirelo/ini/file.h"
 #include "mirelo/mirelorestapi/awgconf/signature_tags.h"
 #include "mirelo/text/excerpt.h"
 #include "mirelo/text/join.h"
@@ -159,6 +160,26 @@ Result<AwgFields> ReadAwgFields(const ini::Section& interface, std::size_t maxSi
   if (Error bad = CheckValues(fields, maxSignatureLength)) return {{}, bad};
   fields.generation = fields.SecondGenerationFields().empty() ? AwgGeneration::First : AwgGeneration::Second;
   return {std::move(fields), {}};
+}
+
+Result<AwgFields> ReadAwgFieldsOfFile(const std::string& path) {
+  Result<ini::File> file = ini::File::Load(path);
+  if (file.error) return {{}, file.error};
+  Result<ini::Section> interface = file.value.GetSection("Interface");
+  if (interface.error) return {};
+  return ReadAwgFields(interface.value);
+}
+
+const char* GenerationNumber(AwgGeneration generation) {
+  switch (generation) {
+    case AwgGeneration::First:
+      return "1.0";
+    case AwgGeneration::Second:
+      return "2.0";
+    case AwgGeneration::None:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace mirelo::mirelorestapi::awg

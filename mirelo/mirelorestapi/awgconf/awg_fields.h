@@ -34,6 +34,13 @@ struct AwgFields {
 Result<AwgFields> ReadAwgFields(const ini::Section& interface,
                                 std::size_t maxSignatureLength = kMaxSignatureLength);
 
+// Reads and checks the AWG fields of the configuration file at the path, as ReadAwgFields does; a file
+// without an "Interface" section holds none. A file that cannot be read or parsed fails.
+Result<AwgFields> ReadAwgFieldsOfFile(const std::string& path);
+
+// The generation's number as the program's texts give it, "1.0" or "2.0"; null for None.
+const char* GenerationNumber(AwgGeneration generation);
+
 // The fields as a list for messages: "S3, S4, I1".
 std::string FieldList(const std::vector<std::string>& fields);
 
