@@ -36,20 +36,10 @@ std::vector<std::string> ShortenRuns(const std::vector<std::string>& fields) {
   return shortened;
 }
 
-const char* GenerationName(AwgGeneration generation) {
-  switch (generation) {
-    case AwgGeneration::First:
-      return "1.0";
-    case AwgGeneration::Second:
-      return "2.0";
-    case AwgGeneration::None:
-      break;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
+// A file that cannot be loaded holds no fields here: the command itself then names what is wrong with
+// it, as it always has.
 Result<AwgFields> ReadAwgFile(const std::string& path) {
   const Result<ini::File> file = ini::File::Load(path);
   if (file.error) return {};
@@ -59,7 +49,7 @@ Result<AwgFields> ReadAwgFile(const std::string& path) {
 }
 
 std::string DescribeAwgFile(const AwgFields& fields) {
-  const char* generation = GenerationName(fields.generation);
+  const char* generation = mirelorestapi::awg::GenerationNumber(fields.generation);
   if (generation == nullptr) return "The file holds no AWG fields";
   if (fields.generation == AwgGeneration::First) return fmt::format("AWG {}", generation);
   return fmt::format("AWG {}: {}", generation,
@@ -74,7 +64,7 @@ Result<AwgFields> AnnounceAwgFile(const std::string& path) {
 }
 
 void AddAwgFileMembers(const AwgFields& fields, nlohmann::ordered_json& json) {
-  const char* generation = GenerationName(fields.generation);
+  const char* generation = mirelorestapi::awg::GenerationNumber(fields.generation);
   json["generation"] =
       generation == nullptr ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(generation);
   json["fields"] = fields.SecondGenerationFields();
