@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/awg_conf.h"
 #include "tests/support/data_file.h"
 
 namespace mirelo::testing {
@@ -18,13 +19,9 @@ using ::testing::IsEmpty;
 
 constexpr const char* kImportPath = "/rci/interface/wireguard/import";
 
-// A file whose [Interface] holds a key, an address, the nine AWG 1.0 values and then `more` lines.
+// A file with the nine AWG 1.0 values and then `more` lines.
 std::string Conf(const std::string& more) {
-  return "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\nAddress = 10.8.0.2/32\n"
-         "Jc = 4\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n" +
-         more +
-         "\n[Peer]\nPublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\nAllowedIPs = 0.0.0.0/0\n"
-         "Endpoint = vpn.example.net:51820\n";
+  return AwgConf(kFirstGenerationLines + more);
 }
 
 constexpr const char* kAllSecondGenerationFields =

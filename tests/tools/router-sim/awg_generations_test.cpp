@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "tests/support/awg_conf.h"
 #include "tests/tools/router-sim/sim_client.h"
 #include "tools/router-sim/firmware.h"
 
@@ -13,16 +14,12 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kOldFirmware = "4.01.C.7.0-0";
-constexpr const char* kNewFirmware = "5.01.A.3.0-0";
+using mirelo::testing::kNewFirmware;
+using mirelo::testing::kOldFirmware;
 
-// Keys are well-formed 32-byte values made for this test; they open nothing.
+// A file with the AWG values every case shares and then `awg_lines`.
 std::string Conf(const std::string& awg_lines) {
-  return "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\nAddress = 10.9.0.2/32\n"
-         "Jc = 4\nJmin = 40\nJmax = 70\nS1 = 15\nS2 = 25\n" +
-         awg_lines +
-         "\n[Peer]\nPublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
-         "Endpoint = vpn.example.net:51820\nAllowedIPs = 0.0.0.0/0\n";
+  return mirelo::testing::AwgConf("Jc = 4\nJmin = 40\nJmax = 70\nS1 = 15\nS2 = 25\n" + awg_lines);
 }
 
 constexpr const char* kFirstGenerationH = "H1 = 1111\nH2 = 2222\nH3 = 3333\nH4 = 4444\n";

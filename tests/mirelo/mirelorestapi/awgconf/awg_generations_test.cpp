@@ -4,6 +4,7 @@
 
 #include "mirelo/mirelorestapi/awgconf/keenetic_awgconf.h"
 #include "tests/mirelo/mirelorestapi/interface/interface_fixture.h"
+#include "tests/support/awg_conf.h"
 
 namespace mirelo::mirelorestapi {
 namespace {
@@ -12,19 +13,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr const char* kOldFirmware = "4.01.C.7.0-0";
-constexpr const char* kNewFirmware = "5.01.A.3.0-0";
+using mirelo::testing::kNewFirmware;
+using mirelo::testing::kOldFirmware;
+
 constexpr const char* kWireguardImportPath = "/rci/interface/wireguard/import";
 
-constexpr const char* kPeer =
-    "\n[Peer]\nPublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\nAllowedIPs = 0.0.0.0/0\n"
-    "Endpoint = vpn.example.net:51820\n";
-
-// A file whose [Interface] holds a key, an address, the nine first values and then `more` lines.
+// A file with the nine first values and then `more` lines.
 std::string Conf(const std::string& more) {
-  return "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\nAddress = 10.8.0.2/32\n"
-         "Jc = 4\nJmin = 10\nJmax = 50\nS1 = 1\nS2 = 2\nH1 = 1\nH2 = 2\nH3 = 3\nH4 = 4\n" +
-         more + kPeer;
+  return mirelo::testing::AwgConf(mirelo::testing::kFirstGenerationLines + more);
 }
 
 struct Firmware {
