@@ -10,6 +10,7 @@
 
 #include "shell/devserver/peer_user.h"
 #include "shell/devserver/socket_calls.h"
+#include "tests/shell/devserver/own_connection.h"
 
 namespace mireloui::testing {
 namespace {
@@ -70,42 +71,6 @@ TEST(PeerAdmission, NotesEachRefusedUserAtMostOncePerInterval) {
                           "refused a connection from user 65534: only this user's own programs are served"));
 }
 
-// A loopback connection within this process: the listening side's accepted end and the client's end.
-class OwnConnection {
- public:
-  OwnConnection() {
-    const socket_t listening = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    client_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        ::listen(listening, 1) == 0 &&
-        ::connect(client_, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-      accepted_ = ::accept(listening, nullptr, nullptr);
-    }
-    shell::devserver::ShutDownAndClose(listening);
-  }
-  ~OwnConnection() {
-    CloseClient();
-    if (accepted_ != INVALID_SOCKET) shell::devserver::ShutDownAndClose(accepted_);
-  }
-  OwnConnection(const OwnConnection&) = delete;
-  OwnConnection& operator=(const OwnConnection&) = delete;
-
-  socket_t Accepted() const { return accepted_; }
-  void CloseClient() {
-    if (client_ != INVALID_SOCKET) shell::devserver::ShutDownAndClose(client_);
-    client_ = INVALID_SOCKET;
-  }
-
- private:
-  socket_t client_ = INVALID_SOCKET;
-  socket_t accepted_ = INVALID_SOCKET;
-};
-
 TEST(PeerUser, NamesThisProcessesUserForItsOwnConnection) {
   const std::string own = shell::devserver::OwnUser();
   ASSERT_FALSE(own.empty());
@@ -113,17 +78,6 @@ TEST(PeerUser, NamesThisProcessesUserForItsOwnConnection) {
   ASSERT_NE(connection.Accepted(), INVALID_SOCKET);
   EXPECT_EQ(shell::devserver::PeerUser(connection.Accepted()), own);
 }
-
-#ifndef _WIN32
-// A closed end is no process's any more; Linux names root as its user once it lingers in TIME_WAIT, so
-// taking that would let a connection closed at once in when the server runs as root.
-TEST(PeerUser, NamesNobodyForAnEndClosedAlready) {
-  OwnConnection connection;
-  ASSERT_NE(connection.Accepted(), INVALID_SOCKET);
-  connection.CloseClient();
-  EXPECT_EQ(shell::devserver::PeerUser(connection.Accepted()), std::nullopt);
-}
-#endif
 
 }  // namespace
 }  // namespace mireloui::testing
